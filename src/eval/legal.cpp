@@ -1,0 +1,183 @@
+#include <initializer_list>
+#include "eval/legal.h"
+
+#include "movegen/attacks.h"
+#include "movegen/generate.h"
+#include "position/move.h"
+
+namespace quorvel {
+
+namespace {
+
+bool Allowed(int16_t pin, int16_t d) { return pin == 0 || pin == d || pin == -d; }
+bool PinAllowsPush(int16_t pin) { return pin == 0 || pin == kUp || pin == -kUp; }
+
+bool Reachable(Piece p, uint8_t s) { return p == kEmpty || IsPieceOf(p, Opponent(s)); }
+
+// An own slider of the mover mask as first piece on each ray from sq, free to use that line.
+bool OwnSliderReaches(Square sq, uint8_t s) {
+    RayHit hit;
+    for (int i = 0; i < kRayDirections; ++i) {
+        if (FirstPieceOnRay(kRayWalkLimit, diagonalRays[sq][i], hit) && IsPieceOf(hit.piece, s)
+            && (hit.piece & kDiagonalMover) && Allowed(pinDirection[hit.square], diagonalDirections[i]))
+            return true;
+        if (FirstPieceOnRay(kRayWalkLimit, orthogonalRays[sq][i], hit) && IsPieceOf(hit.piece, s)
+            && (hit.piece & kOrthogonalMover)
+            && Allowed(pinDirection[hit.square], orthogonalDirections[i]))
+            return true;
+    }
+    return false;
+}
+
+bool CanCastle() {
+    const uint8_t s = sideToMove, o = Opponent(s);
+    const uint8_t rights = castleRights[pathLength];
+    const bool    white  = s == kWhite;
+    const Square  f = white ? kF1 : kF8, g = white ? kG1 : kG8;
+    const Square  d = white ? kD1 : kD8, c = white ? kC1 : kC8, b = white ? kB1 : kB8;
+    if ((rights & (white ? kWhiteShort : kBlackShort)) && board[f] == kEmpty && board[g] == kEmpty
+        && !IsAttacked(f, o) && !IsAttacked(g, o))
+        return true;
+    return (rights & (white ? kWhiteLong : kBlackLong)) && board[b] == kEmpty && board[c] == kEmpty
+        && board[d] == kEmpty && !IsAttacked(d, o) && !IsAttacked(c, o);
+}
+
+bool PieceCanMove(const PieceEntry& e, uint8_t s) {
+    const Square  q   = e.square;
+    const Piece   p   = e.piece;
+    const int16_t pin = pinDirection[q];
+    if (p & kPawn) return PawnCanMove(q);
+    if (p & kKing) return KingCanMove(q);
+    if (p & kKnight) {
+        if (pin != 0) return false;
+        for (int i = 0; i < kKnightSlots && knightTargets[q][i] != kNoSquare; ++i)
+            if (Reachable(board[knightTargets[q][i]], s)) return true;
+        return false;
+    }
+    for (int i = 0; i < kRayDirections; ++i) {
+        if ((p & kDiagonalMover) && Allowed(pin, diagonalDirections[i])) {
+            const Square t = diagonalRays[q][i][0];
+            if (t != kNoSquare && Reachable(board[t], s)) return true;
+        }
+        if ((p & kOrthogonalMover) && Allowed(pin, orthogonalDirections[i])) {
+            const Square t = orthogonalRays[q][i][0];
+            if (t != kNoSquare && Reachable(board[t], s)) return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool KingCanMove(Square k) {
+    const uint8_t s = sideToMove, o = Opponent(s);
+    const int16_t d0 = checkers[0].direction, d1 = checkers[1].direction;
+    for (int i = 0; i < 8; ++i) {
+        const int16_t m = i < 4 ? orthogonalDirections[i] : diagonalDirections[i - 4];
+        const Square  t = i < 4 ? orthogonalRays[k][i][0] : diagonalRays[k][i - 4][0];
+        if (t == kNoSquare) continue;
+        if (board[t] == kEmpty) {
+            if (m == d0 || m == -d0 || m == d1 || m == -d1) continue;
+            if (!IsAttacked(t, o)) return true;
+        } else if (IsPieceOf(board[t], o)) {
+            if (-m == d0 || -m == d1) continue;
+            if (!IsAttacked(t, o)) return true;
+        }
+    }
+    return checkCount == 0 && CanCastle();
+}
+
+bool PawnCanMove(Square p) {
+    const uint8_t s = sideToMove, o = Opponent(s);
+    const int16_t pin = pinDirection[p];
+    if (PinAllowsPush(pin) && board[pawnPushTargets[s][p][0]] == kEmpty) return true;
+    for (int i = 0; i < 2; ++i) {
+        if (!Allowed(pin, pawnCaptureDirections[s][i])) continue;
+        const Square t = pawnCaptureTargets[s][p][i];
+        if (t == kNoSquare) continue;
+        if (t == epSquare[pathLength]) {
+            if (board[pawnPushTargets[o][t][0]] == Piece(o | kPawn) && EnPassantIsLegal(p, t))
+                return true;
+        } else if (IsPieceOf(board[t], o)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CanCaptureChecker() {
+    const uint8_t s = sideToMove, o = Opponent(s);
+    const Square  c = checkers[0].square;
+    // 1. Pawns
+    for (int j = 0; j < 2; ++j) {
+        const Square f = pawnCaptureTargets[o][c][j];
+        if (f != kNoSquare && board[f] == Piece(s | kPawn) && Allowed(pinDirection[f], int16_t(c - f)))
+            return true;
+    }
+    // 2. En passant of the checking pawn
+    const Square behind = Square(s == kWhite ? c + kUp : c - kUp);
+    if (epSquare[pathLength] == behind && board[c] == Piece(o | kPawn)) {
+        for (Square f : {Square(c + 1), Square(c - 1)})
+            if (board[f] == Piece(s | kPawn) && Allowed(pinDirection[f], int16_t(behind - f))
+                && EnPassantIsLegal(f, behind))
+                return true;
+    }
+    // 3. Knights
+    for (int i = 0; i < kKnightSlots && knightTargets[c][i] != kNoSquare; ++i) {
+        const Square t = knightTargets[c][i];
+        if (board[t] == Piece(s | kKnight) && pinDirection[t] == 0) return true;
+    }
+    // 4. - 5. Sliders
+    return OwnSliderReaches(c, s);
+}
+
+bool CanBlockCheck() {
+    const uint8_t s = sideToMove;
+    const Square  k = kingSquare[s];
+    const int16_t d = checkers[0].direction;
+    const Square  c = checkers[0].square;
+    const Square* ray = nullptr;
+    for (int i = 0; i < kRayDirections; ++i) {
+        if (diagonalDirections[i] == d) ray = diagonalRays[k][i];
+        if (orthogonalDirections[i] == d) ray = orthogonalRays[k][i];
+    }
+    if (ray == nullptr) return false;
+    const int16_t back = s == kWhite ? int16_t(-kUp) : kUp;
+    const Piece   pawn = Piece(s | kPawn);
+    for (int j = 0; ray[j] != kNoSquare && ray[j] != c; ++j) {
+        const Square sq = ray[j];
+        // 1. Pawns, by a single or a double step
+        const Square one = Square(sq + back);
+        if (board[one] == pawn && PinAllowsPush(pinDirection[one])) return true;
+        const Square two = Square(sq + 2 * back);
+        if (RankOf(sq) == (s == kWhite ? 4 : 5) && board[one] == kEmpty && board[two] == pawn
+            && PinAllowsPush(pinDirection[two]))
+            return true;
+        // 2. Knights
+        for (int i = 0; i < kKnightSlots && knightTargets[sq][i] != kNoSquare; ++i) {
+            const Square t = knightTargets[sq][i];
+            if (board[t] == Piece(s | kKnight) && pinDirection[t] == 0) return true;
+        }
+        // 3. - 4. Sliders
+        if (OwnSliderReaches(sq, s)) return true;
+    }
+    return false;
+}
+
+bool HasLegalMove() {
+    const uint8_t s = sideToMove;
+    FindChecksAndPins();
+    if (checkCount == 1) {
+        const CheckRecord& ch = checkers[0];
+        if (CanCaptureChecker()) return true;
+        if (ch.direction != 0 && Square(kingSquare[s] + ch.direction) != ch.square && CanBlockCheck())
+            return true;
+        return KingCanMove(kingSquare[s]);
+    }
+    if (checkCount >= 2) return KingCanMove(kingSquare[s]);
+    for (int i = 0; i < pieceCount[s]; ++i)
+        if (PieceCanMove(pieceList[s][i], s)) return true;
+    return false;
+}
+
+} // namespace quorvel

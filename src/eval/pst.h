@@ -1,0 +1,56 @@
+// Piece-square knowledge: fourteen source tables held as data, the twelve working
+// tables built from them at every search start, the lookup that move making uses,
+// the from-scratch positional sums and the in-place scaling of the engine's own tables.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "position/board.h"
+
+namespace quorvel {
+
+inline constexpr int kSourceTableSize = 160;
+using SourceTable = std::array<int16_t, kSourceTableSize>;
+
+extern SourceTable whitePawnEndgameTable;
+extern SourceTable blackPawnEndgameTable;
+extern SourceTable knightTable;
+extern SourceTable whiteBishopTable;
+extern SourceTable blackBishopTable;
+extern SourceTable whiteRookTable;
+extern SourceTable blackRookTable;
+extern SourceTable whiteQueenTable;
+extern SourceTable blackQueenTable;
+extern SourceTable kingTable;
+extern SourceTable whitePawnLongCastleTable;
+extern SourceTable blackPawnLongCastleTable;
+extern SourceTable whitePawnTable;
+extern SourceTable blackPawnTable;
+
+// The source tables as printed (rank 8 first, a-file first), before any scaling.
+const SourceTable& PristineSourceTable(const SourceTable& table);
+
+// Restores every source table to its value at program start (for tests and tools).
+void RestoreSourceTables();
+
+// The working table of a colour for the kind of a piece code; prints an error and
+// gives nullptr for a code without a kind bit.
+int16_t* GetEvalTable(uint8_t colour, Piece piece);
+
+// Fills the twelve working tables for the current phase and long-castle switch,
+// then recomputes the positional sums.
+void BuildWorkingTables();
+
+// Sets positionalScore of both colours from the piece lists; writes an empty line.
+void ComputePositionalScores();
+
+// Divides the engine's own source tables in place by m (integer division). A divisor
+// below 1 leaves them unchanged.
+void ScaleOwnTables(int m);
+
+// The divisor that the scaling uses for a pawn value: 1000 / value, 0 when the value
+// is not positive (so the scaling then does nothing).
+int PawnDivisor(int pawnValue);
+
+} // namespace quorvel

@@ -1,0 +1,280 @@
+#include "hash/trans_table.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "main/platform.h"
+#include "main/settings.h"
+#include "search/stats.h"
+#include "search/think.h"
+
+namespace quorvel {
+
+int        transpo;
+int        ref;
+int        nrTtBits;
+int        twoLevelTable;
+int        UseTtValue;
+int        UseTtMove;
+int        useFlag;
+int        timeStamp;
+KeepMethod keepMethod = kKeepNew;
+int        ttAgeLimit = kTtAgeLimit;
+TtEntry*   transTable = nullptr;
+uint64_t   ttEntryCount = 0;
+
+namespace {
+
+constexpr uint32_t kFlagMask      = 3;
+constexpr int      kDepthShift    = 2;
+constexpr uint32_t kDepthMask     = 31;
+constexpr uint32_t kValueMask     = 0x7FFF;
+constexpr int      kFromShift     = 26;
+constexpr int      kToShift       = 20;
+constexpr int      kPromoShift    = 18;
+constexpr int      kFlagsShift    = 15;
+constexpr uint8_t  kFlagsList[8]  = {0, 1, 2, 4, 24, 16, 32, 48};
+constexpr Piece    kPromoKinds[4] = {kKnight, kBishop, kRook, kQueen};
+
+uint8_t squareToCode[kSquareSlots];
+Square  codeToSquare[64];
+uint8_t promotionToCode[kPieceCodeCount];
+uint8_t flagsToCode[64];
+
+const char* Bool(int v) { return v ? "true" : "false"; }
+
+uint32_t IndexMask() { return (uint32_t(1) << nrTtBits) - 1; }
+
+bool HoldsKey(const TtEntry& e, const HashKey& key) {
+    return e.keyHigh == key.hi && (e.tag >> nrTtBits) == (key.lo >> nrTtBits);
+}
+
+int Distance() { return int(pathLength) - int(startPly); }
+
+int16_t ValueToStore(int16_t value) {
+    if (value >= kMateThreshold) return int16_t(value + Distance());
+    if (value <= -kMateThreshold) return int16_t(value - Distance());
+    return value;
+}
+
+int16_t ValueFromStore(int16_t value) {
+    if (value >= kMateThreshold) return int16_t(value - Distance());
+    if (value <= -kMateThreshold) return int16_t(value + Distance());
+    return value;
+}
+
+uint32_t EncodeMove(const Move& m) {
+    return uint32_t(squareToCode[m.from % kSquareSlots]) << kFromShift
+        | uint32_t(squareToCode[m.to % kSquareSlots]) << kToShift
+        | uint32_t(promotionToCode[m.promotion & 0x7F]) << kPromoShift
+        | uint32_t(flagsToCode[m.flags & 63]) << kFlagsShift;
+}
+
+Move DecodeMove(uint32_t moveValue) {
+    Move m {};
+    m.from  = codeToSquare[(moveValue >> kFromShift) & 63];
+    m.to    = codeToSquare[(moveValue >> kToShift) & 63];
+    m.flags = kFlagsList[(moveValue >> kFlagsShift) & 7];
+    m.promotion = (m.flags & kFlagPromotion)
+        ? Piece(kPromoKinds[(moveValue >> kPromoShift) & 3] | sideToMove)
+        : kEmpty;
+    if (m.flags & kFlagCapture)
+        m.captured = (m.flags & kFlagEnPassant) ? Piece(Opponent(sideToMove) | kPawn) : board[m.to];
+    return m;
+}
+
+int EntryDepth(const TtEntry& e) { return int((e.tag >> kDepthShift) & kDepthMask); }
+
+} // namespace
+
+const char* KeepMethodName(KeepMethod method) {
+    static const char* const kNames[5] = {"New", "Old", "Deep", "Big1", "BigAll"};
+    return kNames[method];
+}
+
+void BuildMoveCodeTables() {
+    for (int sq = 0; sq < kSquareSlots; ++sq) squareToCode[sq] = 0;
+    for (int file = 1; file <= 8; ++file)
+        for (int rank = 1; rank <= 8; ++rank) {
+            const uint8_t code = uint8_t(8 * (file - 1) + (rank - 1));
+            squareToCode[MakeSquare(file, rank)] = code;
+            codeToSquare[code]                   = MakeSquare(file, rank);
+        }
+    for (int p = 0; p < kPieceCodeCount; ++p)
+        promotionToCode[p] = (p & kKnight) ? 0 : (p & kBishop) ? 1 : (p & kRook) ? 2 : (p & kQueen) ? 3 : 0;
+    for (int f = 0; f < 64; ++f) flagsToCode[f] = 0;
+    for (uint8_t code = 0; code < 8; ++code) flagsToCode[kFlagsList[code]] = code;
+}
+
+void InitTransTable() {
+    // 1. Switches
+    nodeLimit     = kNoNodeLimit;
+    transpo       = 1;
+    ref           = 1;
+    twoLevelTable = 1;
+    UseTtValue    = 1;
+    UseTtMove     = 1;
+    useFlag       = 1;
+    timeStamp     = 1;
+    ttAgeLimit    = kTtAgeLimit;
+    int bits = settings.ttSizeBits == 0 ? kDefaultTtBits : settings.ttSizeBits;
+    if (bits < 1) bits = 1;
+    if (bits > kMaxTtBits) bits = kMaxTtBits;
+    nrTtBits   = bits;
+    keepMethod = settings.useNew ? kKeepNew
+        : settings.useBig1       ? kKeepBig1
+        : settings.useBigAll     ? kKeepBigAll
+        : settings.useDeep       ? kKeepDeep
+        : settings.useOld        ? kKeepOld
+                                 : kKeepNew;
+
+    // 2. - 3. Choices and the settings report
+    std::printf("Choosing default transpo %d\n", transpo);
+    std::printf("Choosing default ref %d\n", ref);
+    std::printf("Choosing default nrTtBits %d\n", nrTtBits);
+    std::printf("Choosing default twoLevelTable %d\n", twoLevelTable);
+    std::printf("Choosing default ttValue %d\n", UseTtValue);
+    std::printf("Choosing default ttMove %d\n", UseTtMove);
+    std::printf("Choosing default timeStamp %d\n", timeStamp);
+    std::printf("Choosing default useFlag %d\n", useFlag);
+    std::printf("\nSettings\n");
+    std::printf("--------\n");
+    std::printf("Refutation table   : %s\n", Bool(ref));
+    std::printf("Transposition table: %s\n", Bool(transpo));
+    if (transpo) {
+        std::printf("\nClearing entries with age %d ply\n", ttAgeLimit + 1);
+        std::printf("Keepmethod   : %s\n", KeepMethodName(keepMethod));
+        std::printf("TwoLevelTable: %s\n", Bool(twoLevelTable));
+        std::printf("UseTtValue   : %s\n", Bool(UseTtValue));
+        std::printf("UseTtMove    : %s\n", Bool(UseTtMove));
+        std::printf("useFlag      : %s\n", Bool(useFlag));
+        std::printf("timeStamp    : %s\n", Bool(timeStamp));
+    }
+
+    // 4. - 5. Allocation
+    const uint64_t entries = uint64_t(1) << bits;
+    std::printf("Initializing transposition table (%lu entries * %d)", (unsigned long)entries,
+                int(sizeof(TtEntry)));
+    std::printf(" --> %lu bytes", (unsigned long)(entries * sizeof(TtEntry)));
+    std::fflush(stdout);
+    FreeTransTable();
+    transTable = static_cast<TtEntry*>(std::calloc(size_t(entries), sizeof(TtEntry)));
+    if (transTable == nullptr) AllocationFailed();
+    ttEntryCount = entries;
+    std::printf("\n");
+
+    // 6. Index bits
+    nrTtBits = bits - 1;
+    if (nrTtBits < kMinTtIndexBits) {
+        std::printf("\nERROR: nrTtBits must be at least %d.\n", kMinTtIndexBits);
+        EndProcess();
+    }
+}
+
+void FreeTransTable() {
+    std::free(transTable);
+    transTable   = nullptr;
+    ttEntryCount = 0;
+}
+
+bool ProbeTable(const HashKey& key, ProbeResult& out) {
+    out.depth = -1;
+    if (transTable == nullptr) return false;
+    const uint32_t i = key.lo & IndexMask();
+    const TtEntry* found = nullptr;
+    const TtEntry& first = transTable[i];
+    if ((first.tag & kFlagMask) == kBoundEmpty) {
+        ++stats.ttReads;
+        return false;
+    }
+    if (HoldsKey(first, key)) {
+        ++stats.ttReads;
+        found = &first;
+    } else if (!twoLevelTable) {
+        ++stats.ttReads;
+        return false;
+    } else {
+        stats.ttReads += 2;
+        const TtEntry& second = transTable[i + (uint32_t(1) << nrTtBits)];
+        if ((second.tag & kFlagMask) == kBoundEmpty || !HoldsKey(second, key)) return false;
+        found = &second;
+    }
+    ++stats.ttHits;
+    out.depth = int8_t(EntryDepth(*found));
+    out.flag  = uint8_t(found->tag & kFlagMask);
+    out.value = ValueFromStore(int16_t(int(found->moveValue & kValueMask) - kValueOffset));
+    out.nodes = found->subtreeNodes;
+    out.move  = DecodeMove(found->moveValue);
+    return true;
+}
+
+bool IsOldEntry(const TtEntry& entry, int ply) {
+    return (entry.tag & kFlagMask) != kBoundEmpty && ttAgeLimit + int(entry.stamp) < ply;
+}
+
+void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, int16_t value,
+                uint32_t count, uint16_t stamp) {
+    if (transTable == nullptr) return;
+    ++stats.ttWrites;
+    const int cappedDepth = depth > kMaxStoredDepth ? kMaxStoredDepth : (depth < 0 ? 0 : depth);
+    TtEntry   n;
+    n.tag          = (key.lo & ~IndexMask()) | uint32_t(cappedDepth << kDepthShift) | (flag & kFlagMask);
+    n.keyHigh      = key.hi;
+    n.moveValue    = EncodeMove(move) | (uint32_t(ValueToStore(value) + kValueOffset) & kValueMask);
+    n.subtreeNodes = count;
+    n.stamp        = uint8_t(stamp);
+    const uint32_t i = key.lo & IndexMask();
+    TtEntry&       E = transTable[i];
+    TtEntry&       F = transTable[i + (uint32_t(1) << nrTtBits)];
+
+    // 1. Empty or the same position
+    if ((E.tag & kFlagMask) == kBoundEmpty || HoldsKey(E, key)) {
+        E = n;
+        return;
+    }
+    // 2. Two slots
+    if (twoLevelTable) {
+        if (timeStamp && IsOldEntry(E, startPly)) {
+            F = E;
+            E = n;
+            return;
+        }
+        ++stats.ttCollisions;
+        bool preferNew = false;
+        switch (keepMethod) {
+        case kKeepDeep: preferNew = depth >= EntryDepth(E); break;
+        case kKeepBig1:
+        case kKeepBigAll: preferNew = count >= E.subtreeNodes; break;
+        case kKeepNew:
+        case kKeepOld: preferNew = false; break;
+        }
+        if (preferNew) {
+            F = E;
+            E = n;
+        } else {
+            F = n;
+        }
+        return;
+    }
+    // 3. One slot
+    if (timeStamp && IsOldEntry(E, startPly)) {
+        E = n;
+        return;
+    }
+    ++stats.ttCollisions;
+    if (useFlag && flag == kBoundExact && (E.tag & kFlagMask) != kBoundExact) {
+        E = n;
+        return;
+    }
+    bool write = false;
+    switch (keepMethod) {
+    case kKeepNew: write = true; break;
+    case kKeepDeep: write = depth >= EntryDepth(E); break;
+    case kKeepBig1:
+    case kKeepBigAll: write = count >= E.subtreeNodes; break;
+    case kKeepOld: write = false; break;
+    }
+    if (write) E = n;
+}
+
+} // namespace quorvel

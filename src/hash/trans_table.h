@@ -1,0 +1,78 @@
+// The transposition table: results of earlier searches by position, with their
+// depth, bound, best move and subtree size, in one or two slots per index under a
+// selectable replacement policy. Also the switches of the refutation lines.
+#pragma once
+
+#include <cstdint>
+
+#include "position/keys.h"
+#include "position/move.h"
+
+namespace quorvel {
+
+enum KeepMethod : int { kKeepNew = 0, kKeepOld = 1, kKeepDeep = 2, kKeepBig1 = 3, kKeepBigAll = 4 };
+
+struct TtEntry {
+    uint32_t tag;          // bound flag (bits 0-1), depth (2-6), key low bits n-31
+    uint32_t keyHigh;      // the key's high half
+    uint32_t moveValue;    // move codes (bits 15-31) and value + 16000 (bits 0-14)
+    uint32_t subtreeNodes; // size of the subtree that produced the result
+    uint8_t  stamp;        // low 8 bits of startPly when written
+};
+static_assert(sizeof(TtEntry) == 20, "a table entry is 20 bytes");
+
+// Bound flags.
+inline constexpr uint8_t kBoundEmpty = 0;
+inline constexpr uint8_t kBoundExact = 1;
+inline constexpr uint8_t kBoundUpper = 2;
+inline constexpr uint8_t kBoundLower = 3;
+
+inline constexpr int     kDefaultTtBits = 19;
+inline constexpr int     kMinTtIndexBits = 7;
+inline constexpr int     kMaxTtBits     = 26; // larger configured sizes are taken as this
+inline constexpr int     kMaxStoredDepth = 31;
+inline constexpr int16_t kMateThreshold = 9900;
+inline constexpr int     kValueOffset   = 16000;
+inline constexpr int     kTtAgeLimit    = 720;
+
+extern int        transpo;       // the table is in use
+extern int        ref;           // the searches try the incoming variation first
+extern int        nrTtBits;      // index bits n once set up
+extern int        twoLevelTable; // each index has a second slot
+extern int        UseTtValue;    // stored values may end a node or narrow its window
+extern int        UseTtMove;     // the stored move is searched first
+extern int        useFlag;       // one-slot table: an exact result displaces a bound
+extern int        timeStamp;     // old entries give way when stored over
+extern KeepMethod keepMethod;    // the replacement policy in force
+extern int        ttAgeLimit;    // age in half-moves beyond which an entry is old
+extern TtEntry*   transTable;    // 2^(nrTtBits + 1) entries
+extern uint64_t   ttEntryCount;  // entries allocated
+
+struct ProbeResult {
+    int8_t   depth; // -1 when not found
+    int16_t  value;
+    uint8_t  flag;
+    uint32_t nodes;
+    Move     move;
+};
+
+const char* KeepMethodName(KeepMethod method);
+
+// Sets the switches, prints the report and allocates a new cleared table.
+void InitTransTable();
+
+// Fills the square, promotion and flags code tables in both directions.
+void BuildMoveCodeTables();
+
+// Looks the key up; on a hit fills the result with the stored data and decoded move.
+bool ProbeTable(const HashKey& key, ProbeResult& out);
+
+void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, int16_t value,
+                uint32_t count, uint16_t stamp);
+
+bool IsOldEntry(const TtEntry& entry, int ply);
+
+// Releases the table (tests and the end of in-process runs).
+void FreeTransTable();
+
+} // namespace quorvel

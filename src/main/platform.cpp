@@ -1,0 +1,66 @@
+#include "main/platform.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+
+namespace quorvel {
+
+FILE* engineInput   = stdin;
+bool endByException = false;
+
+namespace {
+bool    seedPinned  = false;
+int64_t pinnedSeconds = 0;
+} // namespace
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+double WallSeconds() {
+    const int64_t ms = NowMs();
+    return double(ms / 1000) + double(ms % 1000) / 1000.0;
+}
+
+int64_t SeedSeconds() { return seedPinned ? pinnedSeconds : int64_t(std::time(nullptr)); }
+
+void PinSeedSeconds(int64_t seconds) {
+    seedPinned    = true;
+    pinnedSeconds = seconds;
+}
+
+void MakeStreamsUnbuffered() {
+    std::setbuf(stdout, nullptr);
+    std::setbuf(stdin, nullptr);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+}
+
+void OnInterrupt(int signalNumber) { std::signal(signalNumber, OnInterrupt); }
+
+void InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }
+
+bool ReadInputLine(char line[256]) {
+    line[0] = '\0';
+    if (std::fgets(line, 256, engineInput) == nullptr) {
+        line[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+void EndProcess() {
+    std::fflush(stdout);
+    if (endByException) throw ProcessEnded {};
+    std::exit(0);
+}
+
+void AllocationFailed() {
+    std::printf("ERROR: malloc van ptr mislukt\n");
+    EndProcess();
+}
+
+} // namespace quorvel

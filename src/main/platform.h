@@ -1,0 +1,49 @@
+// The engine's contact with the operating system: the clock, the seconds value
+// that seeds the keys, the interrupt handler, the standard streams and the end of
+// the process. Tests and tools pin the clock and redirect input through here.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace quorvel {
+
+extern FILE* engineInput; // where the command loop and the editor read lines (stdin)
+
+// Wall clock in whole seconds * 1000 + milliseconds.
+int64_t NowMs();
+
+// Wall clock in seconds with millisecond resolution.
+double WallSeconds();
+
+// The current time in whole seconds, as the key generator is seeded with; a value
+// pinned with PinSeedSeconds is returned instead.
+int64_t SeedSeconds();
+
+// Makes SeedSeconds return the given value from now on (tools, tests).
+void PinSeedSeconds(int64_t seconds);
+
+// Removes the buffers of both standard streams.
+void MakeStreamsUnbuffered();
+
+// Installs OnInterrupt for SIGINT.
+void InstallInterruptHandler();
+
+// The SIGINT handler: it only installs itself again.
+void OnInterrupt(int signalNumber);
+
+// Reads one line of at most 255 characters (a longer line comes in pieces) into a
+// buffer of 256 bytes. Returns false at the end of input.
+bool ReadInputLine(char line[256]);
+
+// Ends the process with status 0 after flushing output. When ending by exception is
+// switched on (in-process test drivers), throws ProcessEnded instead.
+[[noreturn]] void EndProcess();
+
+// Prints the allocation failure message and ends the process.
+[[noreturn]] void AllocationFailed();
+
+struct ProcessEnded {};
+extern bool endByException;
+
+} // namespace quorvel

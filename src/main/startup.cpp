@@ -1,0 +1,64 @@
+#include "main/startup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "main/platform.h"
+#include "main/settings.h"
+#include "movegen/move_list.h"
+#include "protocol/command_loop.h"
+#include "search/variation.h"
+
+namespace quorvel {
+
+namespace {
+struct HashOption {
+    const char* name;
+    int         bits;
+};
+constexpr HashOption kHashOptions[] = {{"-hash-3", 16},  {"-hash-6", 17},  {"-hash-12", 18},
+                                       {"-hash-22", 20}, {"-hash-32", 19}, {"-hash-82", 22},
+                                       {"-hash-164", 23}};
+} // namespace
+
+void ReadOptions(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == nullptr) continue;
+        for (const HashOption& option : kHashOptions) {
+            if (std::strcmp(argv[i], option.name) != 0) continue;
+            settings.memoryCommandAllowed = 0;
+            settings.ttSizeBits           = option.bits;
+            ++i; // the next argument is skipped unexamined
+            break;
+        }
+    }
+}
+
+void PrintBanner() {
+    std::printf("\nQuorvel chess engine v%s\n", kEngineVersion);
+    std::printf("------------------------------\n");
+    std::printf("\n--------\n");
+    std::printf("\nThis version of Quorvel is Winboard only!.\n");
+    std::printf("\nIt must be loaded into a Winboard compatible\n");
+    std::printf("\nchess gui interface.\n\n");
+    std::printf("Type 'quit' to terminate\n\n");
+    std::printf("\n> ");
+}
+
+void PrintAllocationCounts() {
+    std::printf("Allocated move lists: %d\n", int(moveListCount));
+    std::printf("Allocated path moves: %d\n", int(pathMoveCount));
+}
+
+int RunEngine(int argc, const char* const* argv) {
+    computerSide = 0;
+    MakeStreamsUnbuffered();
+    InstallInterruptHandler();
+    ReadOptions(argc, argv);
+    PrintBanner();
+    CommandLoop();
+    PrintAllocationCounts();
+    return 0;
+}
+
+} // namespace quorvel

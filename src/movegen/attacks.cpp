@@ -1,0 +1,117 @@
+#include "movegen/attacks.h"
+
+namespace quorvel {
+
+CheckRecord checkers[kCheckRecords];
+uint8_t     checkCount;
+
+namespace {
+
+bool IsColour(Piece p, uint8_t colour) { return p != kEmpty && p < kOffBoard && (p & kColourBit) == colour; }
+
+// The colour test of IsAttacked: 1 means White, any other value Black.
+uint8_t NormaliseColour(uint8_t colour) { return colour == kWhite ? kWhite : kBlack; }
+
+void RecordCheck(Square sq, int16_t direction) {
+    if (checkCount < kCheckRecords) checkers[checkCount] = CheckRecord {sq, direction};
+    ++checkCount;
+}
+
+} // namespace
+
+bool FirstPieceOnRay(int n, const Square* ray, RayHit& out) {
+    for (int i = 0; i < n && ray[i] != kNoSquare; ++i) {
+        const Piece p = board[ray[i]];
+        if (p != kEmpty) {
+            out = RayHit {ray[i], p};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SliderAttacks(Square q, uint8_t colour) {
+    const uint8_t c = NormaliseColour(colour);
+    RayHit        hit;
+    for (int i = 0; i < kRayDirections; ++i) {
+        if (FirstPieceOnRay(kRayWalkLimit, diagonalRays[q][i], hit) && IsColour(hit.piece, c)
+            && (hit.piece & kDiagonalMover))
+            return true;
+        if (FirstPieceOnRay(kRayWalkLimit, orthogonalRays[q][i], hit) && IsColour(hit.piece, c)
+            && (hit.piece & kOrthogonalMover))
+            return true;
+    }
+    return false;
+}
+
+bool IsAttacked(Square q, uint8_t colour) {
+    const uint8_t c = NormaliseColour(colour);
+    // 1. Sliders
+    if (SliderAttacks(q, c)) return true;
+    // 2. Knights
+    const Piece knight = Piece(kKnight | c);
+    for (int i = 0; i < kKnightSlots && knightTargets[q][i] != kNoSquare; ++i)
+        if (board[knightTargets[q][i]] == knight) return true;
+    // 3. King
+    const Piece king = Piece(kKing | c);
+    for (int i = 0; i < kRayDirections; ++i) {
+        if (diagonalRays[q][i][0] != kNoSquare && board[diagonalRays[q][i][0]] == king) return true;
+        if (orthogonalRays[q][i][0] != kNoSquare && board[orthogonalRays[q][i][0]] == king)
+            return true;
+    }
+    // 4. Pawns
+    const Piece pawn = Piece(kPawn | c);
+    for (int k = 0; k < 2; ++k) {
+        const Square from = pawnCaptureTargets[Opponent(c)][q][k];
+        if (from != kNoSquare && board[from] == pawn) return true;
+    }
+    return false;
+}
+
+void FindChecksAndPins() {
+    const uint8_t s = sideToMove;
+    const uint8_t o = Opponent(s);
+    const Square  k = kingSquare[s];
+
+    // 1. Clear the records and the pins of the own pieces
+    checkers[0].direction = checkers[1].direction = 0;
+    checkCount = 0;
+    for (int i = 0; i < pieceCount[s]; ++i) pinDirection[pieceList[s][i].square] = 0;
+
+    // 2. Sliders: checks and pins along each line
+    for (int i = 0; i < kRayDirections; ++i) {
+        RayHit first, second;
+        if (FirstPieceOnRay(kRayWalkLimit, diagonalRays[k][i], first)) {
+            if (IsColour(first.piece, s)) {
+                if (FirstPieceOnRay(kRayWalkLimit, diagonalRays[first.square][i], second)
+                    && IsColour(second.piece, o) && (second.piece & kDiagonalMover))
+                    pinDirection[first.square] = diagonalDirections[i];
+            } else if (IsColour(first.piece, o) && (first.piece & kDiagonalMover)) {
+                RecordCheck(first.square, diagonalDirections[i]);
+            }
+        }
+        if (FirstPieceOnRay(kRayWalkLimit, orthogonalRays[k][i], first)) {
+            if (IsColour(first.piece, s)) {
+                if (FirstPieceOnRay(kRayWalkLimit, orthogonalRays[first.square][i], second)
+                    && IsColour(second.piece, o) && (second.piece & kOrthogonalMover))
+                    pinDirection[first.square] = orthogonalDirections[i];
+            } else if (IsColour(first.piece, o) && (first.piece & kOrthogonalMover)) {
+                RecordCheck(first.square, orthogonalDirections[i]);
+            }
+        }
+    }
+
+    // 3. Knights
+    const Piece knight = Piece(kKnight | o);
+    for (int i = 0; i < kKnightSlots && knightTargets[k][i] != kNoSquare; ++i)
+        if (board[knightTargets[k][i]] == knight) RecordCheck(knightTargets[k][i], 0);
+
+    // 4. Pawns
+    const Piece pawn = Piece(kPawn | o);
+    for (int j = 0; j < 2; ++j) {
+        const Square from = pawnCaptureTargets[s][k][j];
+        if (from != kNoSquare && board[from] == pawn) RecordCheck(from, 0);
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,39 @@
+// Board queries that legal move generation rests on: whether a square is attacked,
+// which pieces give check and which are pinned, and the first piece along a ray.
+#pragma once
+
+#include <cstdint>
+
+#include "position/board.h"
+
+namespace quorvel {
+
+struct CheckRecord {
+    Square  square;
+    int16_t direction; // offset from the king towards a sliding checker, 0 for knight or pawn
+};
+
+inline constexpr int kCheckRecords = 2;
+inline constexpr int kRayWalkLimit = 14;
+
+extern CheckRecord checkers[kCheckRecords]; // the pieces giving check to the side to move
+extern uint8_t     checkCount;              // how many pieces give check (a third is counted only)
+
+struct RayHit {
+    Square square;
+    Piece  piece;
+};
+
+// Whether a piece of the colour (1 White, anything else Black) attacks the square.
+bool IsAttacked(Square q, uint8_t colour);
+
+// Fills checkers, checkCount and pinDirection for the side to move.
+void FindChecksAndPins();
+
+// The first occupied square of a 0-terminated ray within n entries.
+bool FirstPieceOnRay(int n, const Square* ray, RayHit& out);
+
+// Whether a slider of the colour reaches the square along any line on the current board.
+bool SliderAttacks(Square q, uint8_t colour);
+
+} // namespace quorvel

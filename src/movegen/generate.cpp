@@ -1,0 +1,330 @@
+#include <initializer_list>
+#include "movegen/generate.h"
+
+#include <cstdio>
+
+#include "movegen/attacks.h"
+#include "movegen/move_list.h"
+
+namespace quorvel {
+
+namespace {
+
+struct Buffer {
+    Move moves[kMaxGeneratedMoves];
+    int  count = 0;
+
+    void Add(Square from, Square to, Piece captured, Piece promotion, uint8_t flags) {
+        if (count < kMaxGeneratedMoves) moves[count++] = Move {from, to, captured, promotion, flags};
+    }
+};
+
+uint8_t s; // side to move for the current generator call
+uint8_t o; // the other colour
+
+bool Allowed(int16_t pin, int16_t d) { return pin == 0 || pin == d || pin == -d; }
+bool PinAllowsPush(int16_t pin) { return pin == 0 || pin == kUp || pin == -kUp; }
+bool IsOwn(Piece p) { return IsPieceOf(p, s); }
+bool IsEnemy(Piece p) { return IsPieceOf(p, o); }
+bool OnSeventhRank(Square sq) { return RankOf(sq) == (s == kWhite ? 7 : 2); }
+
+// The four promotions in the order queen, knight, rook, bishop.
+void AddPromotions(Buffer& b, Square from, Square to, Piece captured, uint8_t flags) {
+    for (Piece kind : {kQueen, kKnight, kRook, kBishop}) b.Add(from, to, captured, Piece(s | kind), flags);
+}
+
+void AddPawnCapture(Buffer& b, Square from, Square to) {
+    if (OnSeventhRank(from)) AddPromotions(b, from, to, board[to], kFlagCapture | kFlagPromotion);
+    else b.Add(from, to, board[to], kEmpty, kFlagCapture);
+}
+
+// The en-passant square behind the double-pushed pawn, when its capture is possible.
+bool IsEnPassantTarget(Square h) {
+    return h == epSquare[pathLength] && board[pawnPushTargets[o][h][0]] == Piece(o | kPawn);
+}
+
+void PawnCaptureMoves(Buffer& b, Square q) {
+    const int16_t pin = pinDirection[q];
+    for (int k = 0; k < 2; ++k) {
+        if (!Allowed(pin, pawnCaptureDirections[s][k])) continue;
+        const Square h = pawnCaptureTargets[s][q][k];
+        if (h == kNoSquare) continue;
+        if (h == epSquare[pathLength]) {
+            if (IsEnPassantTarget(h) && EnPassantIsLegal(q, h))
+                b.Add(q, h, Piece(o | kPawn), kEmpty, kFlagEnPassant | kFlagCapture);
+        } else if (IsEnemy(board[h])) {
+            AddPawnCapture(b, q, h);
+        }
+    }
+}
+
+void PawnMoves(Buffer& b, Square q) {
+    if (PinAllowsPush(pinDirection[q])) {
+        const Square t = pawnPushTargets[s][q][0];
+        if (board[t] == kEmpty) {
+            if (OnSeventhRank(q)) AddPromotions(b, q, t, kEmpty, kFlagPromotion);
+            else b.Add(q, t, kEmpty, kEmpty, 0);
+            const Square t2 = pawnPushTargets[s][q][1];
+            if (t2 != kNoSquare && board[t2] == kEmpty) b.Add(q, t2, kEmpty, kEmpty, kFlagDoublePush);
+        }
+    }
+    PawnCaptureMoves(b, q);
+}
+
+void KnightMoves(Buffer& b, Square q, bool capturesOnly) {
+    if (pinDirection[q] != 0) return;
+    for (int i = 0; i < kKnightSlots && knightTargets[q][i] != kNoSquare; ++i) {
+        const Square t = knightTargets[q][i];
+        if (board[t] == kEmpty) {
+            if (!capturesOnly) b.Add(q, t, kEmpty, kEmpty, 0);
+        } else if (IsEnemy(board[t])) {
+            b.Add(q, t, board[t], kEmpty, kFlagCapture);
+        }
+    }
+}
+
+template <int Width>
+void SliderRay(Buffer& b, Square q, const Square (&ray)[Width], bool capturesOnly) {
+    for (int j = 0; j < Width && ray[j] != kNoSquare; ++j) {
+        const Square t = ray[j];
+        if (board[t] == kEmpty) {
+            if (!capturesOnly) b.Add(q, t, kEmpty, kEmpty, 0);
+            continue;
+        }
+        if (IsEnemy(board[t])) b.Add(q, t, board[t], kEmpty, kFlagCapture);
+        return;
+    }
+}
+
+void SliderMoves(Buffer& b, Square q, Piece piece, bool capturesOnly) {
+    const int16_t pin = pinDirection[q];
+    if (piece & kDiagonalMover)
+        for (int i = 0; i < kRayDirections; ++i)
+            if (Allowed(pin, diagonalDirections[i])) SliderRay(b, q, diagonalRays[q][i], capturesOnly);
+    if (piece & kOrthogonalMover)
+        for (int i = 0; i < kRayDirections; ++i)
+            if (Allowed(pin, orthogonalDirections[i])) SliderRay(b, q, orthogonalRays[q][i], capturesOnly);
+}
+
+// The king's neighbour in a direction (orthogonal numbers 0-3, diagonal 4-7).
+Square Neighbour(Square k, int i, int16_t& m) {
+    if (i < 4) {
+        m = orthogonalDirections[i];
+        return orthogonalRays[k][i][0];
+    }
+    m = diagonalDirections[i - 4];
+    return diagonalRays[k][i - 4][0];
+}
+
+void KingMoves(Buffer& b, Square k) {
+    const int16_t d0 = checkers[0].direction;
+    const int16_t d1 = checkers[1].direction;
+    for (int i = 0; i < 8; ++i) {
+        int16_t      m;
+        const Square t = Neighbour(k, i, m);
+        if (t == kNoSquare) continue;
+        if (board[t] == kEmpty) {
+            if (m != d0 && m != d1 && -m != d0 && -m != d1 && !IsAttacked(t, o))
+                b.Add(k, t, kEmpty, kEmpty, 0);
+        } else if (IsEnemy(board[t])) {
+            if (-m != d0 && -m != d1 && !IsAttacked(t, o)) b.Add(k, t, board[t], kEmpty, kFlagCapture);
+        }
+    }
+    if (checkCount != 0) return;
+    const uint8_t rights = castleRights[pathLength];
+    const bool    white  = s == kWhite;
+    const Square  e = white ? kE1 : kE8, f = white ? kF1 : kF8, g = white ? kG1 : kG8;
+    const Square  d = white ? kD1 : kD8, c = white ? kC1 : kC8, bsq = white ? kB1 : kB8;
+    if ((rights & (white ? kWhiteShort : kBlackShort)) && board[f] == kEmpty && board[g] == kEmpty
+        && !IsAttacked(f, o) && !IsAttacked(g, o))
+        b.Add(e, g, kEmpty, kEmpty, kFlagShortCastle);
+    if ((rights & (white ? kWhiteLong : kBlackLong)) && board[bsq] == kEmpty && board[c] == kEmpty
+        && board[d] == kEmpty && !IsAttacked(d, o) && !IsAttacked(c, o))
+        b.Add(e, c, kEmpty, kEmpty, kFlagLongCastle);
+}
+
+// King captures with the king lifted off its square.
+void KingCaptures(Buffer& b, Square k) {
+    const Piece king = board[k];
+    board[k]         = kEmpty;
+    for (int i = 0; i < 8; ++i) {
+        int16_t      m;
+        const Square t = Neighbour(k, i, m);
+        if (t != kNoSquare && IsEnemy(board[t]) && !IsAttacked(t, o))
+            b.Add(k, t, board[t], kEmpty, kFlagCapture);
+    }
+    board[k] = king;
+}
+
+// First own slider of the given mover mask along each ray from sq, with its pin allowing
+// that line; calls add(from) for each.
+template <typename Add>
+void OwnSlidersReaching(Square sq, int16_t skipDirection, Add add) {
+    RayHit hit;
+    for (int i = 0; i < kRayDirections; ++i) {
+        const int16_t dir = diagonalDirections[i];
+        if (dir != skipDirection && FirstPieceOnRay(kRayWalkLimit, diagonalRays[sq][i], hit)
+            && IsOwn(hit.piece) && (hit.piece & kDiagonalMover) && Allowed(pinDirection[hit.square], dir))
+            add(hit.square);
+    }
+    for (int i = 0; i < kRayDirections; ++i) {
+        const int16_t dir = orthogonalDirections[i];
+        if (dir != skipDirection && FirstPieceOnRay(kRayWalkLimit, orthogonalRays[sq][i], hit)
+            && IsOwn(hit.piece) && (hit.piece & kOrthogonalMover)
+            && Allowed(pinDirection[hit.square], dir))
+            add(hit.square);
+    }
+}
+
+void CheckerCaptures(Buffer& b, Square c, int16_t d) {
+    const Piece victim = board[c];
+    // 1. Pawns
+    for (int j = 0; j < 2; ++j) {
+        const Square f = pawnCaptureTargets[o][c][j];
+        if (f == kNoSquare || f == Square(c - d)) continue;
+        if (board[f] == Piece(s | kPawn) && Allowed(pinDirection[f], int16_t(c - f)))
+            AddPawnCapture(b, f, c);
+    }
+    // 2. En passant of the checking pawn
+    const Square behind = Square(s == kWhite ? c + kUp : c - kUp);
+    if (epSquare[pathLength] == behind && victim == Piece(o | kPawn)) {
+        for (Square f : {Square(c + 1), Square(c - 1)}) {
+            if (board[f] == Piece(s | kPawn) && Allowed(pinDirection[f], int16_t(behind - f))
+                && EnPassantIsLegal(f, behind))
+                b.Add(f, behind, victim, kEmpty, kFlagEnPassant | kFlagCapture);
+        }
+    }
+    // 3. Knights
+    for (int i = 0; i < kKnightSlots && knightTargets[c][i] != kNoSquare; ++i) {
+        const Square t = knightTargets[c][i];
+        if (board[t] == Piece(s | kKnight) && pinDirection[t] == 0) b.Add(t, c, victim, kEmpty, kFlagCapture);
+    }
+    // 4. - 5. Sliders
+    OwnSlidersReaching(c, int16_t(-d), [&](Square from) { b.Add(from, c, victim, kEmpty, kFlagCapture); });
+}
+
+const Square* RayTowards(Square k, int16_t d) {
+    for (int i = 0; i < kRayDirections; ++i) {
+        if (diagonalDirections[i] == d) return diagonalRays[k][i];
+        if (orthogonalDirections[i] == d) return orthogonalRays[k][i];
+    }
+    return nullptr;
+}
+
+void Interpositions(Buffer& b, Square k, Square c, int16_t d) {
+    const Square* ray = RayTowards(k, d);
+    if (ray == nullptr) return;
+    for (int j = 0; ray[j] != kNoSquare && ray[j] != c; ++j) {
+        const Square e = ray[j];
+        // 1. Pawn pushes onto e
+        Square f      = pawnPushTargets[o][e][0];
+        bool   double_ = false;
+        if (board[f] == kEmpty && RankOf(f) == (s == kWhite ? 3 : 6)) {
+            f       = pawnPushTargets[o][f][0];
+            double_ = true;
+        }
+        if (board[f] == Piece(s | kPawn) && PinAllowsPush(pinDirection[f])) {
+            if (OnSeventhRank(f)) AddPromotions(b, f, e, kEmpty, kFlagPromotion);
+            else b.Add(f, e, kEmpty, kEmpty, double_ ? kFlagDoublePush : 0);
+        }
+        // 2. Knights
+        for (int i = 0; i < kKnightSlots && knightTargets[e][i] != kNoSquare; ++i) {
+            const Square t = knightTargets[e][i];
+            if (board[t] == Piece(s | kKnight) && pinDirection[t] == 0) b.Add(t, e, kEmpty, kEmpty, 0);
+        }
+        // 3. - 4. Sliders
+        OwnSlidersReaching(e, 0, [&](Square from) { b.Add(from, e, kEmpty, kEmpty, 0); });
+    }
+}
+
+// Evasions; false when there are too many checkers to generate anything.
+bool Evasions(Buffer& b) {
+    const Square k = kingSquare[s];
+    if (checkCount == 1) {
+        const CheckRecord& ch = checkers[0];
+        CheckerCaptures(b, ch.square, ch.direction);
+        if (ch.direction != 0 && Square(k + ch.direction) != ch.square)
+            Interpositions(b, k, ch.square, ch.direction);
+        KingMoves(b, k);
+        return true;
+    }
+    if (checkCount == 2) {
+        KingMoves(b, k);
+        return true;
+    }
+    std::printf("Error (times in check): %d\n", int(checkCount));
+    return false;
+}
+
+uint8_t Finish(Buffer& b, Move*& list) {
+    if (b.count > 0) list = AllocateMoveList(b.moves, b.count);
+    ++generatorCalls;
+    movesGenerated += uint32_t(b.count);
+    return uint8_t(b.count);
+}
+
+} // namespace
+
+bool EnPassantIsLegal(Square from, Square to) {
+    const uint8_t mover  = board[from] & kColourBit;
+    const uint8_t enemy  = Opponent(mover);
+    const Square  victim = pawnPushTargets[enemy][to][0];
+    const Piece   pawn = board[from], captured = board[victim], target = board[to];
+    board[from]   = kEmpty;
+    board[victim] = kEmpty;
+    board[to]     = pawn;
+    const bool exposed = kingSquare[mover] != kNoSquare && SliderAttacks(kingSquare[mover], enemy);
+    board[to]     = target;
+    board[victim] = captured;
+    board[from]   = pawn;
+    return !exposed;
+}
+
+uint8_t GenerateMoves(Move*& list) {
+    s = sideToMove;
+    o = Opponent(s);
+    FindChecksAndPins();
+    Buffer b;
+    if (checkCount > 0) {
+        if (!Evasions(b)) return 0;
+        return Finish(b, list);
+    }
+    for (int i = 0; i < pieceCount[s]; ++i) {
+        const Square q = pieceList[s][i].square;
+        const Piece  p = pieceList[s][i].piece;
+        if (p & kPawn) PawnMoves(b, q);
+        else if (p & kKnight) KnightMoves(b, q, false);
+        else if (p & kKing) KingMoves(b, q);
+        else SliderMoves(b, q, p, false);
+    }
+    return Finish(b, list);
+}
+
+uint8_t GenerateCaptures(Move*& list) {
+    s = sideToMove;
+    o = Opponent(s);
+    Buffer b;
+    if (checkCount > 0) {
+        Evasions(b);
+        return Finish(b, list);
+    }
+    for (int i = 0; i < pieceCount[s]; ++i) {
+        const Square q = pieceList[s][i].square;
+        const Piece  p = pieceList[s][i].piece;
+        if (p & kPawn) {
+            if (PinAllowsPush(pinDirection[q]) && OnSeventhRank(q)
+                && board[pawnPushTargets[s][q][0]] == kEmpty)
+                AddPromotions(b, q, pawnPushTargets[s][q][0], kEmpty, kFlagPromotion);
+            PawnCaptureMoves(b, q);
+        } else if (p & kKnight) {
+            KnightMoves(b, q, true);
+        } else if (p & kKing) {
+            KingCaptures(b, q);
+        } else {
+            SliderMoves(b, q, p, true);
+        }
+    }
+    return Finish(b, list);
+}
+
+} // namespace quorvel

@@ -1,0 +1,25 @@
+// Strictly legal move generation for the side to move: all moves, or captures,
+// en-passant captures and promotions (all evasions when in check). The order of
+// generation is fixed, because move input takes the first match and the root
+// ordering keeps ties where the generator put them.
+#pragma once
+
+#include <cstdint>
+
+#include "position/move.h"
+
+namespace quorvel {
+
+// All legal moves. Refreshes the check and pin state first. Sets list (to an array
+// the caller releases with ReleaseMoveList) only when the count is above 0.
+uint8_t GenerateMoves(Move*& list);
+
+// Legal captures, en-passant captures and promotions, or all evasions in check.
+// Expects the check and pin state to describe the current position.
+uint8_t GenerateCaptures(Move*& list);
+
+// Whether the pawn on from may capture en passant onto to without leaving its own
+// king attacked along any line once both pawns have left their squares.
+bool EnPassantIsLegal(Square from, Square to);
+
+} // namespace quorvel

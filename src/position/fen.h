@@ -1,0 +1,37 @@
+// A position loader for tools and tests (the protocol itself sets positions only by
+// moves and edit), and from-scratch recomputations of the incremental state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "position/keys.h"
+
+namespace quorvel {
+
+// Prepares every table that positions, move generation and the search need, with the
+// key generator seeded by the given seconds value; reads no configuration file.
+void PrepareEngineTables(int64_t seedSeconds);
+
+// Sets up the position of a FEN string (board, side, castling rights, en-passant
+// square; the move counters are read and ignored) with a key that follows the same
+// invariant as moves do. Refuses malformed or impossible input with an error text and
+// leaves the position as it was.
+bool LoadFen(const std::string& fen, std::string& error);
+
+// The position as a FEN string (move counters 0 1).
+std::string CurrentFen();
+
+// The key of the current position computed from the board and the ply data.
+HashKey ComputeKeyFromScratch();
+
+// Material and piece-square sums of a colour from its pieces.
+int32_t MaterialFromScratch(uint8_t colour);
+int16_t PositionalFromScratch(uint8_t colour);
+
+// Recomputes the board/list/index invariant, king squares, material and the key (and
+// the positional sums when asked) and compares them with the running values. Prints
+// what broke and where to standard error.
+bool PositionIsConsistent(const char* where, bool checkPositional);
+
+} // namespace quorvel

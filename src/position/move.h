@@ -1,0 +1,69 @@
+// The move record, the per-ply stack that remembers every position on the path
+// from the game's first position to the current search node, and the two
+// operations that walk that path incrementally.
+#pragma once
+
+#include <cstdint>
+
+#include "position/board.h"
+#include "position/keys.h"
+
+namespace quorvel {
+
+// Move flags.
+inline constexpr uint8_t kFlagDoublePush = 1;
+inline constexpr uint8_t kFlagShortCastle = 2;
+inline constexpr uint8_t kFlagLongCastle  = 4;
+inline constexpr uint8_t kFlagEnPassant   = 8;
+inline constexpr uint8_t kFlagCapture     = 16;
+inline constexpr uint8_t kFlagPromotion   = 32;
+
+// Castling-rights bits.
+inline constexpr uint8_t kWhiteShort = 1;
+inline constexpr uint8_t kWhiteLong  = 2;
+inline constexpr uint8_t kBlackShort = 4;
+inline constexpr uint8_t kBlackLong  = 8;
+inline constexpr uint8_t kAllRights  = kWhiteShort | kWhiteLong | kBlackShort | kBlackLong;
+
+inline constexpr Square kNoEnPassant = 1; // epSquare value meaning "none"
+
+// Path limits. A game may hold kMaxGamePly half-moves; the stack has room above that
+// for the deepest search (iterations are capped at 80) and its capture sequences.
+inline constexpr int kMaxGamePly   = 1000;
+inline constexpr int kPlyStackSize = 1280;
+inline constexpr int kMoveTextSize = 8; // seven characters and a NUL
+
+struct Move {
+    Square  from;
+    Square  to;
+    Piece   captured;
+    Piece   promotion;
+    uint8_t flags;
+
+    friend bool operator==(const Move& a, const Move& b) {
+        return a.from == b.from && a.to == b.to && a.captured == b.captured
+            && a.promotion == b.promotion && a.flags == b.flags;
+    }
+};
+
+extern HashKey  keyHistory[kPlyStackSize];       // key of the position at each ply
+extern uint8_t  castleRights[kPlyStackSize];     // castling rights at each ply
+extern Square   epSquare[kPlyStackSize];         // square passed by a double push, 1 = none
+extern uint16_t lastIrreversible[kPlyStackSize]; // ply of the latest pawn move or capture
+extern Move     moveStack[kPlyStackSize];        // move made from each ply (below validPlies)
+extern char     moveTextStack[kPlyStackSize][kMoveTextSize]; // texts of moveStack
+extern uint16_t pathLength;                      // ply of the current position
+extern uint16_t validPlies;                      // moveStack is valid below this ply
+extern Square   lastMoveTo;                      // to-square of the latest move, 0 at ply 0
+extern char     captureMark;                     // separator of the last formatted capture
+
+// Writes the seven-character text of a move of the current position (not yet made).
+void FormatMoveText(const Move& m, char text[kMoveTextSize]);
+
+// Plays a move generated for the current position; pathLength grows by one.
+void MakeMove(const Move& m);
+
+// Takes back the move at moveStack[pathLength - 1].
+void UnmakeMove();
+
+} // namespace quorvel

@@ -1,0 +1,125 @@
+#include "protocol/census.h"
+
+#include <cstring>
+
+#include "eval/pst.h"
+#include "main/settings.h"
+#include "protocol/command_loop.h"
+#include "protocol/engine_turn.h"
+
+namespace quorvel {
+
+uint16_t pieceValue[kPieceCodeCount];
+int whiteBareKing;
+int whiteOnlyPawns;
+int blackBareKing;
+int blackOnlyPawns;
+int pawnValuesDoubled;
+int bishopPairBonus;
+int rookBonus;
+int insufficientMaterial;
+int futilePosition;
+
+namespace {
+void SetBothColours(Piece kind, int value) {
+    pieceValue[kind]             = uint16_t(value);
+    pieceValue[kind | kColourBit] = uint16_t(value);
+}
+} // namespace
+
+PieceCounts CountPieces() {
+    PieceCounts n {};
+    for (int sq = kA1; sq <= kH8; ++sq) {
+        const Piece p = board[sq];
+        if (p == kEmpty || p >= kOffBoard) continue;
+        const int c = p & kColourBit;
+        if (p & kPawn) ++n.pawns[c];
+        else if (p & kKnight) ++n.knights[c];
+        else if (p & kBishop) ++n.bishops[c];
+        else if (p & kRook) ++n.rooks[c];
+        else if (p & kQueen) ++n.queens[c];
+    }
+    return n;
+}
+
+void RebuildPieceValues() {
+    std::memset(pieceValue, 0, sizeof pieceValue);
+    const int halfPawn    = settings.pawnValue / 2;
+    const int bishopExtra = settings.bishopBonus ? (bishopPairBonus ? 2 * halfPawn : halfPawn) : 0;
+    const int rookExtra   = rookBonus ? halfPawn : 0;
+    SetBothColours(kPawn, endgameReached ? settings.pawnValueEndgame : settings.pawnValue);
+    SetBothColours(kKnight, endgameReached ? settings.knightValueEndgame : settings.knightValue);
+    SetBothColours(kBishop, settings.bishopValue + bishopExtra);
+    SetBothColours(kRook, settings.rookValueEndgame + rookExtra);
+    SetBothColours(kQueen, endgameReached ? settings.queenValueEndgame : settings.queenValue);
+    SetBothColours(kKing, endgameReached ? settings.kingValueEndgame : settings.kingValue);
+}
+
+void MaterialCensus() {
+    // 1. Counts
+    const PieceCounts n = CountPieces();
+    const int wu = n.pawns[kWhite] + n.knights[kWhite] + n.bishops[kWhite] + n.rooks[kWhite]
+        + n.queens[kWhite];
+    const int bu = n.pawns[kBlack] + n.knights[kBlack] + n.bishops[kBlack] + n.rooks[kBlack]
+        + n.queens[kBlack];
+    const int total = wu + bu;
+
+    // 2. Lone material
+    if (wu == 0) whiteBareKing = 1;
+    if (n.knights[kWhite] + n.bishops[kWhite] + n.rooks[kWhite] + n.queens[kWhite] == 0
+        && n.pawns[kWhite] > 0)
+        whiteOnlyPawns = 1;
+    if (bu == 0) blackBareKing = 1;
+    if (n.knights[kBlack] + n.bishops[kBlack] + n.rooks[kBlack] + n.queens[kBlack] == 0
+        && n.pawns[kBlack] > 0)
+        blackOnlyPawns = 1;
+
+    // 3. Last pawn
+    if (!pawnValuesDoubled && n.pawns[kWhite] + n.pawns[kBlack] == 1) {
+        pawnValuesDoubled          = 1;
+        settings.pawnValue        *= 2;
+        settings.pawnValueEndgame *= 2;
+    }
+
+    // 4. Bonuses by balance
+    const int e = computerSide & kColourBit;
+    const int o = e ^ 1;
+    if (n.queens[o] > n.queens[e]) {
+        if (n.rooks[e] == 2) rookBonus = 1;
+        if (n.bishops[e] == 2) bishopPairBonus = 1;
+    }
+    if (n.bishops[o] > n.bishops[e] && n.rooks[e] == 2) rookBonus = 1;
+    if (n.rooks[o] > n.rooks[e] && n.bishops[e] == 2) settings.bishopBonus = 1;
+    if (n.knights[o] > n.knights[e] && n.bishops[e] == 2) settings.bishopBonus = 1;
+
+    // 5. Bonuses lapse
+    if (settings.bishopBonus && n.bishops[e] < 2) {
+        settings.bishopBonus = 0;
+        bishopPairBonus      = 0;
+    }
+    if (rookBonus && n.rooks[e] < 2) rookBonus = 0;
+
+    // 6. Capture charge
+    settings.captureBonus = 40;
+
+    // 7. Insufficient material
+    if (settings.useInsufDraw && endgameReached) {
+        const bool minorOnly = total == 1
+            && n.bishops[kWhite] + n.bishops[kBlack] + n.knights[kWhite] + n.knights[kBlack] == 1;
+        if (total == 0 || minorOnly) insufficientMaterial = 1;
+    }
+
+    // 8. Futile material
+    if (total == 2
+        && (n.rooks[kWhite] + n.rooks[kBlack] == 2 || n.rooks[kWhite] + n.bishops[kBlack] == 2
+            || n.knights[kWhite] + n.knights[kBlack] == 2)) {
+        futilePosition = 1;
+        drawOffered    = 1;
+    }
+
+    // 9. - 10. Values and scaling
+    RebuildPieceValues();
+    ScaleOwnTables(PawnDivisor(pieceValue[kPawn | kWhite]));
+}
+
+} // namespace quorvel

@@ -1,0 +1,40 @@
+// The material census that runs before every engine move: piece counts, the
+// lone-material flags, the draw conditions, the balance bonuses, the last-pawn
+// doubling and the table of material values by piece code.
+#pragma once
+
+#include <cstdint>
+
+#include "position/board.h"
+
+namespace quorvel {
+
+extern uint16_t pieceValue[kPieceCodeCount]; // material value by piece code, 0 for non-pieces
+extern int whiteBareKing;        // White has nothing but its king
+extern int whiteOnlyPawns;       // White has pawns and no other piece
+extern int blackBareKing;        // Black has nothing but its king
+extern int blackOnlyPawns;       // Black has pawns and no other piece
+extern int pawnValuesDoubled;    // both pawn values were doubled once
+extern int bishopPairBonus;      // with bishopBonus, a whole pawn more instead
+extern int rookBonus;            // rooks are worth half a pawn more
+extern int insufficientMaterial; // neither side can mate
+extern int futilePosition;       // drawish material with two units left
+
+struct PieceCounts {
+    int pawns[kColourCount];
+    int knights[kColourCount];
+    int bishops[kColourCount];
+    int rooks[kColourCount];
+    int queens[kColourCount];
+};
+
+// Counts the pieces (kings excluded) on the 64 squares.
+PieceCounts CountPieces();
+
+// Clears pieceValue and fills both colours' codes for the current phase and bonuses.
+void RebuildPieceValues();
+
+// The full census: flags, bonuses, capture charge, draw conditions, values, scaling.
+void MaterialCensus();
+
+} // namespace quorvel

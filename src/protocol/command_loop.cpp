@@ -1,0 +1,376 @@
+#include "protocol/command_loop.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "main/initialise.h"
+#include "main/platform.h"
+#include "main/settings.h"
+#include "main/startup.h"
+#include "search/clock.h"
+#include "search/think.h"
+#include "protocol/edit.h"
+#include "protocol/engine_turn.h"
+#include "protocol/history.h"
+#include "protocol/move_input.h"
+
+namespace quorvel {
+
+char    inputLine[kLineBufferSize];
+char    commandWord[kLineBufferSize];
+int     forceMode;
+uint8_t computerSide = kBlack;
+int     analyzeMode;
+int     xboardMode;
+int     icsMode;
+int     engineInitialised;
+int     receivedMoveCount;
+int     blackToMoveHint;
+int     positionEdited;
+int     moveNowRequested;
+int32_t moveTimeBudget;
+int32_t engineClock;
+int32_t clockIncrement;
+int32_t memorySize;
+int16_t bestScore;
+
+namespace {
+
+constexpr const char* kMoveCharacters = "ijklmopstuvwxyz90"; // no move word contains these
+constexpr int8_t      kAnalyzeDepth   = 96;
+
+
+const char* AfterFirstWord(const char* line) {
+    const char* p = line;
+    while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    while (*p && !std::isspace(static_cast<unsigned char>(*p))) ++p;
+    return p;
+}
+
+// Copies the next blank-delimited word of text into out (cleared first).
+const char* NextWord(const char* text, char out[kLineBufferSize]) {
+    out[0] = '\0';
+    const char* p = text;
+    while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    int n = 0;
+    while (*p && !std::isspace(static_cast<unsigned char>(*p)) && n < kLineBufferSize - 1) out[n++] = *p++;
+    out[n] = '\0';
+    return p;
+}
+
+// Reads the integers after the first word, as a scanf format of %d fields would: the
+// fields are filled in order until one does not parse. Returns how many were read.
+int ReadNumbers(const char* line, int32_t* values[], int count) {
+    const char* p = AfterFirstWord(line);
+    for (int i = 0; i < count; ++i) {
+        char word[kLineBufferSize];
+        p = NextWord(p, word);
+        int32_t v;
+        if (!ParseInt(word, v)) return i;
+        *values[i] = v;
+    }
+    return count;
+}
+
+bool ReadNumber(const char* line, int32_t& value) {
+    int32_t* targets[1] = {&value};
+    return ReadNumbers(line, targets, 1) == 1;
+}
+
+// The table's commands. A handler returns false when the word is not a command in
+// the current state, so that the line goes on to the later entries and move input.
+bool OnQuit(const char*) {
+    std::printf("\nquorvel terminating!\n");
+    if (icsMode) std::printf("tellics say quorvel terminating!\n");
+    EndProcess();
+}
+
+bool OnExit(const char*) {
+    if (!analyzeMode) return false;
+    analyzeMode = 0;
+    return true;
+}
+
+bool OnGo(const char*) {
+    if (!engineInitialised) {
+        InitialiseEngine();
+        engineInitialised = 1;
+    }
+    computerSide = sideToMove;
+    forceMode    = 0;
+    ApplyGoCommand();
+    return true;
+}
+
+bool OnNew(const char*) {
+    engineInitialised = 1;
+    InitialiseEngine();
+    forceMode         = 0;
+    computerSide      = kBlack;
+    receivedMoveCount = 0;
+    if (icsMode) std::printf("tellics say Thanks for playing me!\n");
+    return true;
+}
+
+bool OnSd(const char* line) {
+    int32_t depth = settings.maxSearchDepth; // a missing number keeps the depth in force
+    ReadNumber(line, depth);
+    moveTimeBudget          = kDepthOnlyBudget;
+    settings.maxSearchDepth = int8_t(depth);
+    std::printf("\ndepth set to %d\n", depth);
+    return true;
+}
+
+bool OnProtover(const char*) {
+    std::printf("feature colors=1\n");
+    std::printf("feature myname=\"Quorvel %s by Orlavin\"\n", kEngineVersion);
+    std::printf("feature time=1\n");
+    std::printf("feature pause=0\n");
+    std::printf("feature sigint=0\n");
+    std::printf("feature sigterm=0\n");
+    std::printf("feature reuse=0\n");
+    std::printf("feature draw=1\n");
+    std::printf("feature random=0\n");
+    std::printf("feature variants=\"normal\"\n");
+    std::printf("feature setboard=0\n");
+    std::printf("feature ping=1\n");
+    std::printf("feature ics=1\n");
+    std::printf("feature memory=1\n");
+    std::printf("feature name=1\n");
+    std::printf("feature analyze=1\n");
+    std::printf("feature done=1\n");
+    return true;
+}
+
+bool OnVariant(const char* line) {
+    char name[kLineBufferSize];
+    NextWord(AfterFirstWord(line), name);
+    if (std::strcmp(name, "normal") != 0) std::printf("unknown variant\n");
+    return true;
+}
+
+// The table size for the protocol's memory value in megabytes: exact values first.
+int MemoryBits(int32_t megabytes, int current) {
+    static constexpr int32_t kExact[][2] = {{3, 16}, {6, 17}, {17, 18}, {22, 20}, {32, 19}, {84, 22}, {164, 23}};
+    for (const auto& pair : kExact)
+        if (megabytes == pair[0]) return pair[1];
+    if (megabytes < 5) return 16;
+    if (megabytes <= 9) return 17;
+    if (megabytes <= 16) return 18;
+    if (megabytes <= 25) return 20;
+    if (megabytes <= 49) return 19;
+    if (megabytes <= 99) return 22;
+    if (megabytes <= 199) return 23;
+    return current;
+}
+
+bool OnMemory(const char* line) {
+    if (!settings.memoryCommandAllowed) return true;
+    ReadNumber(line, memorySize);
+    settings.ttSizeBits = MemoryBits(memorySize, settings.ttSizeBits);
+    return true;
+}
+
+bool OnIcs(const char* line) {
+    icsMode = std::strlen(line) > 4 && line[4] == '-' ? 0 : 1;
+    return true;
+}
+
+bool OnTold(const char* line) {
+    std::printf("tellics kibitz %s\n", std::strlen(line) > 5 ? line + 5 : "");
+    std::printf("tellics draw\n");
+    return true;
+}
+
+bool OnNothing(const char*) { return true; }
+
+bool OnEdit(const char*) {
+    EditPosition();
+    return true;
+}
+
+bool OnWhite(const char*) {
+    computerSide = (settings.bookthinkerMode || positionEdited) ? kWhite : kBlack;
+    return true;
+}
+
+bool OnBlack(const char*) {
+    computerSide = (settings.bookthinkerMode || positionEdited) ? kBlack : kWhite;
+    ++receivedMoveCount;
+    return true;
+}
+
+// The GUI's first move 1.a3 arrives as this word before any move was counted: the
+// hint is kept, and the move is played when it is legal here.
+bool OnA2a3(const char*) {
+    if (receivedMoveCount != 0) return false;
+    blackToMoveHint = 1;
+    ParseMoveSilently();
+    return true;
+}
+
+bool OnForce(const char*) {
+    computerSide = kBlack;
+    forceMode    = 1;
+    return true;
+}
+
+bool OnDraw(const char*) {
+    HandleDrawOffer();
+    return true;
+}
+
+bool OnResult(const char*) {
+    computerSide = kBlack;
+    return true;
+}
+
+bool OnSt(const char* line) {
+    ReadNumber(line, moveTimeBudget);
+    ApplyMoveTimeCommand();
+    return true;
+}
+
+bool OnUndo(const char* line) {
+    char count[kLineBufferSize];
+    NextWord(AfterFirstWord(line), count);
+    UndoMoves(count);
+    return true;
+}
+
+bool OnRemove(const char*) {
+    UndoMoves("2");
+    return true;
+}
+
+bool OnPing(const char* line) {
+    int32_t n = 0; // a missing number answers pong 0
+    ReadNumber(line, n);
+    std::printf("pong %d\n", n);
+    return true;
+}
+
+bool OnName(const char* line) {
+    char name[kLineBufferSize];
+    NextWord(AfterFirstWord(line), name);
+    std::printf("opponent's name is %s\n", name);
+    if (icsMode) std::printf("tellics say Quorvel is playing %s\n", name);
+    return true;
+}
+
+bool OnAnalyze(const char*) {
+    analyzeMode             = 1;
+    moveTimeBudget          = kAnalyzeBudget;
+    forceMode               = 1;
+    settings.maxSearchDepth = kAnalyzeDepth;
+    AnalyzePosition(kAnalyzeDepth);
+    return true;
+}
+
+bool OnTime(const char* line) {
+    ReadNumber(line, engineClock);
+    ApplyTimeCommand(engineClock);
+    return true;
+}
+
+bool OnLevel(const char* line) {
+    int32_t* targets[3] = {&settings.movesPerControl, &engineClock, &clockIncrement};
+    ReadNumbers(line, targets, 3);
+    return true;
+}
+
+bool OnMoveNow(const char*) {
+    moveNowRequested = 1;
+    stopSearch       = 1;
+    return true;
+}
+
+bool OnPost(const char*) {
+    settings.showThinking = 1;
+    std::printf("Thinking output (pv lines) is on\n");
+    return true;
+}
+
+bool OnNopost(const char*) {
+    settings.showThinking = 0;
+    std::printf("Thinking output (pv lines) is off\n");
+    return true;
+}
+
+bool OnXboard(const char*) {
+    xboardMode = 1;
+    std::printf("feature done=0\n");
+    return true;
+}
+
+struct Command {
+    const char* word;
+    bool (*handler)(const char* line);
+};
+
+const Command kCommands[] = {
+    {"quit", OnQuit},         {"exit", OnExit},         {"go", OnGo},
+    {"new", OnNew},           {"sd", OnSd},             {"protover", OnProtover},
+    {"variant", OnVariant},   {"memory", OnMemory},     {"ics", OnIcs},
+    {"told", OnTold},         {"whispered", OnNothing}, {"heardkibitz", OnNothing},
+    {"heardshout", OnNothing}, {"heardsshout", OnNothing}, {"rating", OnNothing},
+    {"edit", OnEdit},         {"white", OnWhite},       {"black", OnBlack},
+    {"a2a3", OnA2a3},         {"force", OnForce},       {"draw", OnDraw},
+    {"result", OnResult},     {"st", OnSt},             {"undo", OnUndo},
+    {"remove", OnRemove},     {"ping", OnPing},         {"name", OnName},
+    {"analyze", OnAnalyze},   {"time", OnTime},         {"level", OnLevel},
+    {"easy", OnNothing},      {"hard", OnNothing},      {"accepted", OnNothing},
+    {"?", OnMoveNow},         {"computer", OnNothing},  {"otim", OnNothing},
+    {"post", OnPost},         {"nopost", OnNopost},     {"rejected", OnNothing},
+    {"random", OnNothing},    {"xboard", OnXboard},
+};
+
+bool IsBlankLine(const char* line) {
+    for (const char* p = line; *p; ++p)
+        if (!std::isspace(static_cast<unsigned char>(*p))) return false;
+    return true;
+}
+
+} // namespace
+
+void HandleLine(const char* line) {
+    // 4. Empty lines and lines of blanks are passed over
+    if (line[0] == '\n' || IsBlankLine(line)) return;
+    // 5. The prompt comes before the line's output
+    if (!xboardMode) std::printf("\n> ");
+    // 6. - 7. First word and the command table
+    NextWord(line, commandWord);
+    for (const Command& command : kCommands)
+        if (std::strcmp(commandWord, command.word) == 0 && command.handler(line)) return;
+    // 8. - 9. A move, or an unknown command once a move was counted
+    if (std::strpbrk(line, kMoveCharacters) == nullptr) {
+        ParseMove();
+        return;
+    }
+    if (receivedMoveCount != 0) std::printf("Error (unknown command): %s\n", commandWord);
+}
+
+void CommandLoop() {
+    forceMode = 1;
+    for (;;) {
+        if (computerSide == sideToMove && !forceMode) {
+            if (EngineTurn()) return;
+            continue;
+        }
+        if (!ReadInputLine(inputLine)) return;
+        HandleLine(inputLine);
+    }
+}
+
+void ResetProtocolState() {
+    inputLine[0] = commandWord[0] = '\0';
+    forceMode = 0;
+    computerSide = kBlack;
+    analyzeMode = xboardMode = icsMode = engineInitialised = 0;
+    receivedMoveCount = blackToMoveHint = positionEdited = moveNowRequested = 0;
+    moveTimeBudget = engineClock = clockIncrement = memorySize = 0;
+    bestScore = 0;
+}
+
+} // namespace quorvel

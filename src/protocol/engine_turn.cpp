@@ -1,0 +1,179 @@
+#include "protocol/engine_turn.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "main/settings.h"
+#include "position/board.h"
+#include "protocol/census.h"
+#include "protocol/command_loop.h"
+#include "protocol/edit.h"
+#include "search/think.h"
+
+namespace quorvel {
+
+int endgameReached;
+int resignCount;
+int drawOffered;
+int futileAnnounced;
+
+namespace {
+
+constexpr uint32_t kEndgameMaterial   = 5000;
+constexpr int16_t  kOwnMateScore      = 9999;
+constexpr int      kDrawOfferMoves    = 240;
+constexpr int16_t  kDrawAcceptScore   = -300;
+constexpr int      kOfferClearings[5] = {300, 320, 340, 360, 380};
+
+// A position the engine can neither search nor play in: an edited position that is
+// not a legal chess position, or a game whose path is full.
+bool RefuseUnplayable() {
+    if (!editedPositionPlayable) {
+        std::printf("Error (position not playable): edit a legal position first\n");
+    } else if (pathLength >= kMaxGamePly) {
+        std::printf("Error (game too long): no more moves\n");
+    } else {
+        return false;
+    }
+    forceMode    = 1;
+    computerSide = kBlack;
+    return true;
+}
+
+void AnnounceEndgame() {
+    if (endgameReached || analyzeMode) return;
+    if (uint32_t(materialTotal[kWhite]) <= kEndgameMaterial && uint32_t(materialTotal[kBlack]) <= kEndgameMaterial) {
+        endgameReached = 1;
+        std::printf("\n[Quorvel] endgame reached\n");
+    }
+}
+
+// Returns true when the engine resigns.
+bool ConsiderResigning() {
+    if (!settings.useResign || analyzeMode) return false;
+    if (int64_t(bestScore) < -int64_t(settings.resignThreshold) && resignCount < settings.resignCountLimit) {
+        std::printf("[quorvel] score is %d | concede score is -%d\n", bestScore, settings.resignThreshold);
+        if (icsMode)
+            std::printf("tellics whisper [quorvel] score is %d | concede score is -%d\n", bestScore,
+                        settings.resignThreshold);
+        ++resignCount;
+        if (resignCount == settings.resignCountLimit) {
+            std::printf("resign\n");
+            if (icsMode) std::printf("tellics say I resign\n");
+            return true;
+        }
+    } else {
+        resignCount = 0;
+    }
+    return false;
+}
+
+void Announce(const Move& move) {
+    FormatMoveText(move, commandWord);
+    if (settings.coordinateMoves) {
+        char coordinates[kMoveTextSize];
+        FormatCoordinateMove(move, coordinates);
+        std::printf("move %s\n", coordinates);
+    } else {
+        std::printf("move %s\n", commandWord);
+    }
+    if (icsMode) std::printf("tellics whisper kibitz %s\n", commandWord);
+    std::printf("\nbest move score = %0.2f\n", bestScore / 100.0);
+    if (icsMode) std::printf("tellics whisper kibitz best move score = %0.2f\n", bestScore / 100.0);
+}
+
+void OfferDraw() {
+    std::printf("\noffer draw\n");
+    if (icsMode) std::printf("tellics say offer draw\n");
+}
+
+void ConsiderDrawOffers() {
+    if (!settings.useDrawOffer || analyzeMode) return;
+    const int n       = receivedMoveCount;
+    const int pending = drawOffered;
+    if (n >= kDrawOfferMoves && bestScore <= 0 && pending == 0) {
+        OfferDraw();
+        drawOffered = 1;
+    } else if (futilePosition && !futileAnnounced) {
+        std::printf("\n[Quorvel] futile position\n");
+        OfferDraw();
+        futileAnnounced = 1;
+    }
+    for (int clearing : kOfferClearings)
+        if (n == clearing) drawOffered = 0;
+}
+
+} // namespace
+
+void FormatCoordinateMove(const Move& m, char text[kMoveTextSize]) {
+    int n     = 0;
+    text[n++] = char('a' + FileOf(m.from) - 1);
+    text[n++] = char('0' + RankOf(m.from));
+    text[n++] = char('a' + FileOf(m.to) - 1);
+    text[n++] = char('0' + RankOf(m.to));
+    if (m.promotion & kKnight) text[n++] = 'n';
+    else if (m.promotion & kBishop) text[n++] = 'b';
+    else if (m.promotion & kRook) text[n++] = 'r';
+    else if (m.promotion & kQueen) text[n++] = 'q';
+    text[n] = '\0';
+}
+
+bool EngineTurn() {
+    if (RefuseUnplayable()) return false;
+    // 1. - 3. Endgame, census, search (a depth limit of 0 searches one iteration)
+    AnnounceEndgame();
+    MaterialCensus();
+    Move         move  = {};
+    const int8_t depth = int8_t(settings.maxSearchDepth) == 0 ? 1 : int8_t(settings.maxSearchDepth);
+    Think(depth, move, bestScore);
+    // 4. No move: mate or stalemate was announced by the driver
+    if (move.from == kNoSquare) return false;
+    // 5. - 6. Resignation and the insufficient-material claim
+    if (ConsiderResigning()) return true;
+    if (insufficientMaterial && settings.useInsufDraw) {
+        std::printf("[Quorvel] claiming draw (insufficient material)\n");
+        std::printf("game is a draw\n");
+        return true;
+    }
+    // 7. - 8. Announcement and the engine's own mate
+    Announce(move);
+    if (bestScore == kOwnMateScore) {
+        std::printf("\ncomputer mates\n");
+        computerSide = kBlack;
+        forceMode    = 1;
+        return false;
+    }
+    // 9. - 10. Draw offers, then the move is played
+    ConsiderDrawOffers();
+    MakeMove(move);
+    return false;
+}
+
+bool AnswerDrawOffer() { return drawOffered || bestScore <= kDrawAcceptScore; }
+
+void HandleDrawOffer() {
+    if (AnswerDrawOffer()) {
+        OfferDraw();
+        return;
+    }
+    // Under a GUI any line with these words reads as an offer: decline by saying nothing.
+    if (xboardMode) return;
+    std::printf("\ndraw offer declined!\n");
+    std::printf("Quorvel is still optimistic about it's chances\n");
+    std::printf("to win!\n");
+    if (icsMode) {
+        std::printf("tellics say draw offer declined!\n");
+        std::printf("tellics say still optimistic about my chances\n");
+    }
+}
+
+void AnalyzePosition(int depth) {
+    if (!editedPositionPlayable) {
+        std::printf("Error (position not playable): edit a legal position first\n");
+        return;
+    }
+    Move move = {};
+    Think(int8_t(depth), move, bestScore);
+}
+
+} // namespace quorvel

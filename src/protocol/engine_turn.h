@@ -1,0 +1,29 @@
+// The engine's turn: endgame announcement, census, search, resignation, the draw
+// claim, the move announcement, its own mate, draw offers, and playing the move.
+#pragma once
+
+#include "position/move.h"
+
+namespace quorvel {
+
+extern int endgameReached;  // the game entered the endgame; never cleared
+extern int resignCount;     // consecutive turns below the resign threshold
+extern int drawOffered;     // an offer of the engine is pending
+extern int futileAnnounced; // the futile-position offer was made
+
+// Runs one engine turn. Returns true when the game ended by resignation or a claim.
+bool EngineTurn();
+
+// Whether the engine accepts the opponent's draw offer.
+bool AnswerDrawOffer();
+
+// The draw command: answers the offer with the texts of the answer.
+void HandleDrawOffer();
+
+// The analyze command's search of the current position; its move is not played.
+void AnalyzePosition(int depth);
+
+// Writes a move of the current position in coordinate notation (e2e4, e1g1, e7e8q).
+void FormatCoordinateMove(const Move& m, char text[kMoveTextSize]);
+
+} // namespace quorvel

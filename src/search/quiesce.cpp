@@ -1,0 +1,94 @@
+#include "search/quiesce.h"
+
+#include "eval/evaluate.h"
+#include "hash/trans_table.h"
+#include "movegen/generate.h"
+#include "movegen/move_list.h"
+#include "search/ordering.h"
+#include "search/stats.h"
+
+namespace quorvel {
+
+namespace {
+// Counts a node answered without expanding moves and empties the slot.
+int16_t LeafReturn(PathMove** slot, int16_t v) {
+    ++stats.leafNodes;
+    ++stats.nodes;
+    FreePath(*slot);
+    *slot = nullptr;
+    return v;
+}
+} // namespace
+
+int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth, int16_t ttValue,
+                uint8_t ttFlag, uint32_t ttNodes) {
+    // 1. - 3. Stand pat
+    const int16_t V = Evaluate(ttDepth, ttValue, ttFlag, ttNodes);
+    if (V >= beta) return LeafReturn(slot, V);
+    int16_t a    = alpha > V ? alpha : V;
+    int16_t best = V;
+
+    // 4. Captures (the stack keeps room for the deepest capture sequence; this is a guard)
+    Move*         list  = nullptr;
+    const uint8_t count = pathLength + 1 < kPlyStackSize ? GenerateCaptures(list) : 0;
+    if (count == 0) return LeafReturn(slot, V);
+
+    // 5. Count the node
+    ++stats.interiorNodes;
+    ++stats.quiesNodes;
+    ++stats.nodes;
+
+    // 6. Variation move first
+    Move m      = {};
+    bool skipM  = false;
+    if (ref && *slot != nullptr) {
+        m     = (*slot)->move;
+        skipM = true;
+        MakeMove(m);
+        const int16_t s = int16_t(-Quiesce(int16_t(-beta), int16_t(-a), &(*slot)->next, kProbeRequest, 0, 0, 0));
+        UnmakeMove();
+        if (s > V) {
+            best = s;
+            if (s >= beta) {
+                ReleaseMoveList(list);
+                return s;
+            }
+            if (s > a) a = s;
+        } else {
+            FreePath(*slot);
+            *slot = nullptr;
+        }
+    } else {
+        FreePath(*slot);
+        *slot = nullptr;
+    }
+
+    // 7. Captures in heap order
+    BuildMoveHeap(list, count);
+    for (int v = count - 1; v >= 0; --v) {
+        const Move x = NextHeapMove(list, v);
+        if (!(skipM && x == m)) {
+            PathMove* child = nullptr;
+            MakeMove(x);
+            const int16_t s = int16_t(-Quiesce(int16_t(-beta), int16_t(-a), &child, kProbeRequest, 0, 0, 0));
+            UnmakeMove();
+            if (s > best) {
+                best = s;
+                FreePath(*slot);
+                *slot         = NewPathMove(x);
+                (*slot)->next = child;
+                if (s >= beta) break;
+                if (s > a) a = s;
+            } else {
+                FreePath(child);
+            }
+        }
+        DoneHeapMove(list, v);
+    }
+
+    // 8. Done
+    ReleaseMoveList(list);
+    return best;
+}
+
+} // namespace quorvel

@@ -1,0 +1,240 @@
+#include "search/think.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "eval/pst.h"
+#include "hash/trans_table.h"
+#include "main/platform.h"
+#include "main/settings.h"
+#include "movegen/attacks.h"
+#include "movegen/generate.h"
+#include "movegen/move_list.h"
+#include "protocol/census.h"
+#include "protocol/command_loop.h"
+#include "search/clock.h"
+#include "search/ordering.h"
+#include "search/quiesce.h"
+#include "search/root_order.h"
+#include "search/search.h"
+#include "search/stats.h"
+
+namespace quorvel {
+
+uint8_t   stopSearch;
+uint16_t  startPly;
+int       shortestMateFound;
+Move*     rootMoves;
+uint8_t   rootMoveCount;
+PathMove* rootPaths[kRootSlots];
+double    searchElapsed;
+
+namespace {
+
+void StartSearch() {
+    // 1. - 5. Deadline, counters, a pending move-now request, the clock, root slots
+    searchDeadline = NowMs() + moveTimeBudget;
+    movesGenerated = generatorCalls = 0;
+    shortestMateFound = 0;
+    if (moveNowRequested) {
+        stopSearch       = 1;
+        moveNowRequested = 0;
+    } else {
+        stopSearch = 0;
+    }
+    searchStartTime = WallSeconds();
+    computerSide    = sideToMove;
+    for (PathMove*& slot : rootPaths) slot = nullptr;
+    ResetSearchStats();
+    searchElapsed = 0.0;
+    // 6. Lone material lowers the depth cap for good
+    if ((sideToMove == kWhite && (whiteBareKing || whiteOnlyPawns))
+        || (sideToMove == kBlack && (blackBareKing || blackOnlyPawns)))
+        settings.depthCap = kDepthCapLowered;
+}
+
+void ClearOldEntries() {
+    for (uint64_t i = 0; i < ttEntryCount; ++i)
+        if (IsOldEntry(transTable[i], pathLength)) transTable[i].tag = 0;
+}
+
+void AnnounceNoMove(Move& bestMove) {
+    if (IsAttacked(kingSquare[sideToMove], Opponent(sideToMove))) {
+        std::printf("[Quorvel] Mate\n");
+        std::printf("computer mates\n");
+    } else {
+        std::printf("[Quorvel] Stalemate\n");
+        std::printf("game is a draw\n");
+    }
+    computerSide  = kBlack;
+    forceMode     = 1;
+    bestMove.from = kNoSquare;
+}
+
+void QuiescenceOnly(Move& bestMove) {
+    BuildWorkingTables();
+    Quiesce(int16_t(-kInfinity), kInfinity, &rootPaths[0], -2, 0, 0, 0);
+    FreePath(rootPaths[0]);
+    rootPaths[0]  = nullptr;
+    bestMove.from = kNoSquare;
+}
+
+// Moves root entry i with its variation to the head of the list.
+void MoveToHead(int i) {
+    const Move      m = rootMoves[i];
+    PathMove* const p = rootPaths[i];
+    for (int j = i; j > 0; --j) {
+        rootMoves[j] = rootMoves[j - 1];
+        rootPaths[j] = rootPaths[j - 1];
+    }
+    rootMoves[0] = m;
+    rootPaths[0] = p;
+}
+
+bool NodeBudgetSpent() {
+    return nodeLimit != kNoNodeLimit && stats.nodes - stats.creditedNodes >= nodeLimit;
+}
+
+// Searches the first root move with the aspiration window around the last score.
+void SearchFirstRootMove(int d, int16_t& score, int16_t& lastValue) {
+    int16_t alpha = -kInfinity, beta = kInfinity;
+    if (d > 1) {
+        const int w = pieceValue[kPawn | kWhite];
+        alpha       = int16_t(score - w);
+        beta        = int16_t(score + w);
+    }
+    PathMove** slot = &rootPaths[0]->next;
+    const int16_t v = int16_t(-Search(int8_t(d - 1), int16_t(-beta), int16_t(-alpha), slot));
+    lastValue       = v;
+    if (stopSearch) {
+        if (d == 1) score = 0;
+        PrintThinkingLine(d, score, rootPaths[0]);
+    } else if (v >= beta) {
+        PrintThinkingLine(d, v, rootPaths[0]);
+        const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-kInfinity), int16_t(-v), slot));
+        if (!stopSearch) score = r;
+    } else if (v <= alpha) {
+        PrintThinkingLine(d, v, rootPaths[0]);
+        const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-v), kInfinity, slot));
+        if (!stopSearch) score = r;
+    } else {
+        score = v;
+        PrintThinkingLine(d, score, rootPaths[0]);
+    }
+}
+
+// Searches a later root move with a null window; a move that takes the lead is
+// re-searched and goes to the head.
+void SearchLaterRootMove(int d, int i, int16_t& score, int16_t& lastValue) {
+    PathMove** slot = &rootPaths[i]->next;
+    const int16_t v = int16_t(-Search(int8_t(d - 1), int16_t(-score - 1), int16_t(-score), slot));
+    lastValue       = v;
+    if (v > score && !stopSearch) {
+        const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-kInfinity), int16_t(-v), slot));
+        if (!stopSearch) score = r;
+        MoveToHead(i);
+    }
+}
+
+// Runs the iterations; returns the counter at the end of the search.
+int Iterate(int limit, int16_t& score) {
+    int16_t lastValue = 0;
+    int     d         = 1;
+    for (; d <= limit; ++d) {
+        // 1. - 2. The root counts as a node; budget and clock
+        ++stats.nodes;
+        ++stats.interiorNodes;
+        if (NodeBudgetSpent() || DeadlineReached()) {
+            stopSearch = 1;
+            score      = lastValue;
+            return d;
+        }
+        // 3. The root moves
+        for (int i = 0; i < rootMoveCount; ++i) {
+            MakeMove(rootMoves[i]);
+            if (i == 0) SearchFirstRootMove(d, score, lastValue);
+            else SearchLaterRootMove(d, i, score, lastValue);
+            UnmakeMove();
+            if (stopSearch) break;
+            if (score == kMateScore - d) {
+                if (analyzeMode) {
+                    shortestMateFound = 1;
+                    continue;
+                }
+                if (settings.showThinking) std::printf("--> Shortest mate found, stop searching\n");
+                stopSearch = 1;
+                break;
+            }
+        }
+        // 4. - 7. Elapsed time, history bonus, lost score, clock
+        searchElapsed = ElapsedSeconds();
+        if (!(rootMoves[0].flags & kFlagCapture)) RewardHistory(sideToMove, rootMoves[0], d);
+        if (!analyzeMode && score <= kLostThreshold) {
+            if (settings.showThinking) std::printf("--> Best value loses, stop searching\n");
+            stopSearch = 1;
+            return d;
+        }
+        if (DeadlineReached()) stopSearch = 1;
+        if (stopSearch) return d;
+    }
+    return d;
+}
+
+} // namespace
+
+void Think(int8_t depthLimit, Move& bestMove, int16_t& score) {
+    StartSearch();
+    // 7. Quiescence-only mode
+    if (depthLimit == 0) {
+        QuiescenceOnly(bestMove);
+        return;
+    }
+    // 8. - 9. Iteration limit and the root ply
+    const int limit = int8_t(settings.depthCap < depthLimit ? settings.depthCap : depthLimit);
+    startPly        = pathLength;
+    if (pathLength > kMaxStartPly) {
+        std::printf("Warning: startPly too big!\n");
+        startPly = kMaxStartPly;
+    }
+    // 10. - 12. Table housekeeping, history, piece-square tables
+    if (transpo) {
+        if (!timeStamp) ClearOldEntries();
+        if (settings.showHashStats)
+            std::printf("[%lu positions remaining in transposition table]\n",
+                        (unsigned long)CountFilledEntries());
+    }
+    std::memset(historyTable, 0, sizeof historyTable);
+    BuildWorkingTables();
+    // 13. - 15. Root moves, their order and their variations
+    rootMoves     = nullptr;
+    rootMoveCount = GenerateMoves(rootMoves);
+    if (rootMoveCount == 0) {
+        AnnounceNoMove(bestMove);
+        return;
+    }
+    SortRootMoves(rootMoves, rootMoveCount);
+    FetchTableMove(rootMoves, rootMoveCount);
+    for (int i = 0; i < rootMoveCount; ++i) rootPaths[i] = NewPathMove(rootMoves[i]);
+
+    const int counter = limit <= 0 ? 1 : Iterate(limit, score);
+
+    // End: the result, release, credits, reports and the root store
+    bestMove = rootMoves[0];
+    ReleaseMoveList(rootMoves);
+    rootMoves = nullptr;
+    for (int i = 0; i < rootMoveCount; ++i) {
+        FreePath(rootPaths[i]);
+        rootPaths[i] = nullptr;
+    }
+    stats.nodes -= stats.creditedNodes;
+    if (settings.showHashStats) PrintNodeLine(searchElapsed);
+    if (transpo) {
+        StoreTable(keyHistory[pathLength], counter - 1, kBoundExact, bestMove, score,
+                   stats.nodes + stats.creditedNodes, startPly);
+        if (settings.showHashStats) PrintTableLines();
+        if (stats.illegalTtMoves != 0) PrintIllegalMoveCount(int(stats.illegalTtMoves));
+    }
+    if (settings.showHashStats) PrintGeneratorLine();
+}
+
+} // namespace quorvel
