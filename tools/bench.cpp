@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    uint64_t totalNodes = 0;
+    uint64_t totalNodes   = 0;
     double   totalSeconds = 0;
     for (size_t i = 0; i < fens.size(); ++i) {
         const int saved = tools::SilenceStdout();
@@ -66,23 +66,25 @@ int main(int argc, char** argv) {
         std::string error;
         const bool  loaded = LoadFen(fens[i], error);
         moveTimeBudget     = kDepthOnlyBudget;
-        Move          best {};
-        int16_t       score = 0;
-        const auto    start = std::chrono::steady_clock::now();
+        Move       best {};
+        int16_t    score = 0;
+        const auto start = std::chrono::steady_clock::now();
         if (loaded) Think(int8_t(depth), best, score);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         tools::RestoreStdout(saved);
         if (!loaded) {
             std::fprintf(stderr, "quorvel-bench: position %zu: %s\n", i + 1, error.c_str());
             return 1;
         }
-        std::printf("position %2zu: %10lu nodes %8.0f ms  score %d\n", i + 1, (unsigned long)stats.nodes,
-                    seconds * 1000, score);
+        std::printf("position %2zu: %10lu nodes %8.0f ms  score %d\n", i + 1,
+            (unsigned long)stats.nodes, seconds * 1000, score);
         totalNodes += stats.nodes;
         totalSeconds += seconds;
     }
     std::printf("total nodes: %llu\n", (unsigned long long)totalNodes);
-    std::printf("nodes per second: %.0f\n", totalSeconds > 0 ? double(totalNodes) / totalSeconds : 0.0);
+    std::printf(
+        "nodes per second: %.0f\n", totalSeconds > 0 ? double(totalNodes) / totalSeconds : 0.0);
     FreeTransTable();
     return 0;
 }

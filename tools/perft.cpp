@@ -40,7 +40,8 @@ uint64_t Perft(int depth) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: quorvel-perft [--divide] \"FEN\" DEPTH   (DEPTH 1 to %d)\n", kMaxDepth);
+    std::fprintf(
+        stderr, "usage: quorvel-perft [--divide] \"FEN\" DEPTH   (DEPTH 1 to %d)\n", kMaxDepth);
     return 2;
 }
 
@@ -51,13 +52,18 @@ int main(int argc, char** argv) {
     const char* fen       = nullptr;
     const char* depthText = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--divide") == 0) divide = true;
-        else if (fen == nullptr) fen = argv[i];
-        else if (depthText == nullptr) depthText = argv[i];
-        else return Usage();
+        if (std::strcmp(argv[i], "--divide") == 0)
+            divide = true;
+        else if (fen == nullptr)
+            fen = argv[i];
+        else if (depthText == nullptr)
+            depthText = argv[i];
+        else
+            return Usage();
     }
     int32_t depth = 0;
-    if (fen == nullptr || depthText == nullptr || !ParseInt(depthText, depth) || depth < 1 || depth > kMaxDepth)
+    if (fen == nullptr || depthText == nullptr || !ParseInt(depthText, depth) || depth < 1
+        || depth > kMaxDepth)
         return Usage();
 
     const int   saved = tools::SilenceStdout();
@@ -88,7 +94,8 @@ int main(int argc, char** argv) {
     } else {
         total = Perft(depth);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds
+        = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("nodes per second: %.0f\n", seconds > 0 ? double(total) / seconds : 0.0);
     std::printf("%llu\n", (unsigned long long)total);
     return 0;

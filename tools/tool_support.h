@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstdio>
-#include <unistd.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace quorvel::tools {
 

@@ -22,19 +22,24 @@ int16_t Evaluate(int8_t ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttNod
     }
     // 2. - 4. Mate, stalemate, check
     const uint8_t s = sideToMove, o = Opponent(s);
-    if (!HasLegalMove()) return checkCount != 0 ? int16_t(int(pathLength) - int(startPly) - kMateScore) : 0;
+    if (!HasLegalMove())
+        return checkCount != 0 ? int16_t(int(pathLength) - int(startPly) - kMateScore) : 0;
     if (checkCount != 0) return int16_t(-kInfinity);
     // 5. Balance, truncated to 16 bits
-    int16_t v = int16_t((materialTotal[s] + positionalScore[s]) - (materialTotal[o] + positionalScore[o]));
+    int16_t v = int16_t(
+        (materialTotal[s] + positionalScore[s]) - (materialTotal[o] + positionalScore[o]));
     // 6. Table result
     if (UseTtValue && ttDepth != kNoTableResult) {
         if (keepMethod == kKeepBigAll) {
             stats.nodes += ttNodes;
             stats.creditedNodes += ttNodes;
         }
-        if (ttFlag == kBoundUpper && ttValue < v) v = ttValue;
-        else if (ttFlag == kBoundLower && ttValue > v) v = ttValue;
-        else if (ttFlag == kBoundExact) v = ttValue;
+        if (ttFlag == kBoundUpper && ttValue < v)
+            v = ttValue;
+        else if (ttFlag == kBoundLower && ttValue > v)
+            v = ttValue;
+        else if (ttFlag == kBoundExact)
+            v = ttValue;
     }
     return v;
 }

@@ -6,7 +6,7 @@
 
 namespace quorvel {
 
-inline constexpr int8_t kProbeRequest = -2; // ttDepth asking Evaluate to probe itself
+inline constexpr int8_t kProbeRequest  = -2; // ttDepth asking Evaluate to probe itself
 inline constexpr int8_t kNoTableResult = -1;
 
 // The score of the current position for the side to move.

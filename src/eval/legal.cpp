@@ -1,5 +1,6 @@
-#include <initializer_list>
 #include "eval/legal.h"
+
+#include <initializer_list>
 
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
@@ -9,17 +10,24 @@ namespace quorvel {
 
 namespace {
 
-bool Allowed(int16_t pin, int16_t d) { return pin == 0 || pin == d || pin == -d; }
-bool PinAllowsPush(int16_t pin) { return pin == 0 || pin == kUp || pin == -kUp; }
+bool Allowed(int16_t pin, int16_t d) {
+    return pin == 0 || pin == d || pin == -d;
+}
+bool PinAllowsPush(int16_t pin) {
+    return pin == 0 || pin == kUp || pin == -kUp;
+}
 
-bool Reachable(Piece p, uint8_t s) { return p == kEmpty || IsPieceOf(p, Opponent(s)); }
+bool Reachable(Piece p, uint8_t s) {
+    return p == kEmpty || IsPieceOf(p, Opponent(s));
+}
 
 // An own slider of the mover mask as first piece on each ray from sq, free to use that line.
 bool OwnSliderReaches(Square sq, uint8_t s) {
     RayHit hit;
     for (int i = 0; i < kRayDirections; ++i) {
         if (FirstPieceOnRay(kRayWalkLimit, diagonalRays[sq][i], hit) && IsPieceOf(hit.piece, s)
-            && (hit.piece & kDiagonalMover) && Allowed(pinDirection[hit.square], diagonalDirections[i]))
+            && (hit.piece & kDiagonalMover)
+            && Allowed(pinDirection[hit.square], diagonalDirections[i]))
             return true;
         if (FirstPieceOnRay(kRayWalkLimit, orthogonalRays[sq][i], hit) && IsPieceOf(hit.piece, s)
             && (hit.piece & kOrthogonalMover)
@@ -111,13 +119,14 @@ bool CanCaptureChecker() {
     // 1. Pawns
     for (int j = 0; j < 2; ++j) {
         const Square f = pawnCaptureTargets[o][c][j];
-        if (f != kNoSquare && board[f] == Piece(s | kPawn) && Allowed(pinDirection[f], int16_t(c - f)))
+        if (f != kNoSquare && board[f] == Piece(s | kPawn)
+            && Allowed(pinDirection[f], int16_t(c - f)))
             return true;
     }
     // 2. En passant of the checking pawn
     const Square behind = Square(s == kWhite ? c + kUp : c - kUp);
     if (epSquare[pathLength] == behind && board[c] == Piece(o | kPawn)) {
-        for (Square f : {Square(c + 1), Square(c - 1)})
+        for (Square f : { Square(c + 1), Square(c - 1) })
             if (board[f] == Piece(s | kPawn) && Allowed(pinDirection[f], int16_t(behind - f))
                 && EnPassantIsLegal(f, behind))
                 return true;
@@ -132,10 +141,10 @@ bool CanCaptureChecker() {
 }
 
 bool CanBlockCheck() {
-    const uint8_t s = sideToMove;
-    const Square  k = kingSquare[s];
-    const int16_t d = checkers[0].direction;
-    const Square  c = checkers[0].square;
+    const uint8_t s   = sideToMove;
+    const Square  k   = kingSquare[s];
+    const int16_t d   = checkers[0].direction;
+    const Square  c   = checkers[0].square;
     const Square* ray = nullptr;
     for (int i = 0; i < kRayDirections; ++i) {
         if (diagonalDirections[i] == d) ray = diagonalRays[k][i];
@@ -170,7 +179,8 @@ bool HasLegalMove() {
     if (checkCount == 1) {
         const CheckRecord& ch = checkers[0];
         if (CanCaptureChecker()) return true;
-        if (ch.direction != 0 && Square(kingSquare[s] + ch.direction) != ch.square && CanBlockCheck())
+        if (ch.direction != 0 && Square(kingSquare[s] + ch.direction) != ch.square
+            && CanBlockCheck())
             return true;
         return KingCanMove(kingSquare[s]);
     }

@@ -22,6 +22,7 @@ constexpr SourceTable FromPrinted(const PrintedTable& printed) {
     return t;
 }
 
+// clang-format off
 constexpr SourceTable kWhitePawnEndgame = FromPrinted({
     0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0,
@@ -161,6 +162,7 @@ constexpr SourceTable kBlackPawn = FromPrinted({
     20, 20, 20, 16, 12, -5, -5, -5,
     17, 16, 17, 16, 12, -10, -10, -10,
     16, 0, 16, 6, 6, 16, 16, 16});
+// clang-format on
 
 // Working tables by colour and kind index (pawn 0 .. king 5).
 int16_t workingTables[kColourCount][6][kSquareSlots];
@@ -198,14 +200,14 @@ SourceTable whitePawnTable           = kWhitePawn;
 SourceTable blackPawnTable           = kBlackPawn;
 
 namespace {
-const TablePair kTablePairs[14] = {
-    {&whitePawnEndgameTable, &kWhitePawnEndgame},       {&blackPawnEndgameTable, &kBlackPawnEndgame},
-    {&knightTable, &kKnightSource},                           {&whiteBishopTable, &kWhiteBishop},
-    {&blackBishopTable, &kBlackBishop},                 {&whiteRookTable, &kWhiteRook},
-    {&blackRookTable, &kBlackRook},                     {&whiteQueenTable, &kWhiteQueen},
-    {&blackQueenTable, &kBlackQueen},                   {&kingTable, &kKingSource},
-    {&whitePawnLongCastleTable, &kWhitePawnLongCastle}, {&blackPawnLongCastleTable, &kBlackPawnLongCastle},
-    {&whitePawnTable, &kWhitePawn},                     {&blackPawnTable, &kBlackPawn}};
+const TablePair kTablePairs[14] = { { &whitePawnEndgameTable, &kWhitePawnEndgame },
+    { &blackPawnEndgameTable, &kBlackPawnEndgame }, { &knightTable, &kKnightSource },
+    { &whiteBishopTable, &kWhiteBishop }, { &blackBishopTable, &kBlackBishop },
+    { &whiteRookTable, &kWhiteRook }, { &blackRookTable, &kBlackRook },
+    { &whiteQueenTable, &kWhiteQueen }, { &blackQueenTable, &kBlackQueen },
+    { &kingTable, &kKingSource }, { &whitePawnLongCastleTable, &kWhitePawnLongCastle },
+    { &blackPawnLongCastleTable, &kBlackPawnLongCastle }, { &whitePawnTable, &kWhitePawn },
+    { &blackPawnTable, &kBlackPawn } };
 
 void DivideTable(SourceTable& table, int m) {
     for (int i = 0; i < kSquareSlots; ++i) table[i] = int16_t(table[i] / m);
@@ -237,7 +239,7 @@ void BuildWorkingTables() {
     const SourceTable& bp = longCastleFlag ? blackPawnLongCastleTable : blackPawnTable;
     for (int file = 1; file <= 8; ++file) {
         for (int r = 1; r <= 8; ++r) {
-            const Square sq = MakeSquare(file, r);
+            const Square sq              = MakeSquare(file, r);
             int16_t(&w)[6][kSquareSlots] = workingTables[kWhite];
             int16_t(&b)[6][kSquareSlots] = workingTables[kBlack];
             if (endgameReached) {
@@ -248,12 +250,12 @@ void BuildWorkingTables() {
                 b[0][sq] = int16_t(bp[sq] + 6 * r);
             }
             w[1][sq] = b[1][sq] = knightTable[sq];
-            w[2][sq] = whiteBishopTable[sq];
-            b[2][sq] = blackBishopTable[sq];
-            w[3][sq] = whiteRookTable[sq];
-            b[3][sq] = blackRookTable[sq];
-            w[4][sq] = whiteQueenTable[sq];
-            b[4][sq] = blackQueenTable[sq];
+            w[2][sq]            = whiteBishopTable[sq];
+            b[2][sq]            = blackBishopTable[sq];
+            w[3][sq]            = whiteRookTable[sq];
+            b[3][sq]            = blackRookTable[sq];
+            w[4][sq]            = whiteQueenTable[sq];
+            b[4][sq]            = blackQueenTable[sq];
             w[5][sq] = b[5][sq] = kingTable[sq];
         }
     }
@@ -292,6 +294,8 @@ void ScaleOwnTables(int m) {
     DivideTable(kingTable, m);
 }
 
-int PawnDivisor(int pawnValue) { return pawnValue > 0 ? 1000 / pawnValue : 0; }
+int PawnDivisor(int pawnValue) {
+    return pawnValue > 0 ? 1000 / pawnValue : 0;
+}
 
 } // namespace quorvel

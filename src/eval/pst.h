@@ -11,7 +11,7 @@
 namespace quorvel {
 
 inline constexpr int kSourceTableSize = 160;
-using SourceTable = std::array<int16_t, kSourceTableSize>;
+using SourceTable                     = std::array<int16_t, kSourceTableSize>;
 
 extern SourceTable whitePawnEndgameTable;
 extern SourceTable blackPawnEndgameTable;

@@ -18,9 +18,9 @@ int        UseTtValue;
 int        UseTtMove;
 int        useFlag;
 int        timeStamp;
-KeepMethod keepMethod = kKeepNew;
-int        ttAgeLimit = kTtAgeLimit;
-TtEntry*   transTable = nullptr;
+KeepMethod keepMethod   = kKeepNew;
+int        ttAgeLimit   = kTtAgeLimit;
+TtEntry*   transTable   = nullptr;
 uint64_t   ttEntryCount = 0;
 
 namespace {
@@ -33,23 +33,29 @@ constexpr int      kFromShift     = 26;
 constexpr int      kToShift       = 20;
 constexpr int      kPromoShift    = 18;
 constexpr int      kFlagsShift    = 15;
-constexpr uint8_t  kFlagsList[8]  = {0, 1, 2, 4, 24, 16, 32, 48};
-constexpr Piece    kPromoKinds[4] = {kKnight, kBishop, kRook, kQueen};
+constexpr uint8_t  kFlagsList[8]  = { 0, 1, 2, 4, 24, 16, 32, 48 };
+constexpr Piece    kPromoKinds[4] = { kKnight, kBishop, kRook, kQueen };
 
 uint8_t squareToCode[kSquareSlots];
 Square  codeToSquare[64];
 uint8_t promotionToCode[kPieceCodeCount];
 uint8_t flagsToCode[64];
 
-const char* Bool(int v) { return v ? "true" : "false"; }
+const char* Bool(int v) {
+    return v ? "true" : "false";
+}
 
-uint32_t IndexMask() { return (uint32_t(1) << nrTtBits) - 1; }
+uint32_t IndexMask() {
+    return (uint32_t(1) << nrTtBits) - 1;
+}
 
 bool HoldsKey(const TtEntry& e, const HashKey& key) {
     return e.keyHigh == key.hi && (e.tag >> nrTtBits) == (key.lo >> nrTtBits);
 }
 
-int Distance() { return int(pathLength) - int(startPly); }
+int Distance() {
+    return int(pathLength) - int(startPly);
+}
 
 int16_t ValueToStore(int16_t value) {
     if (value >= kMateThreshold) return int16_t(value + Distance());
@@ -72,9 +78,9 @@ uint32_t EncodeMove(const Move& m) {
 
 Move DecodeMove(uint32_t moveValue) {
     Move m {};
-    m.from  = codeToSquare[(moveValue >> kFromShift) & 63];
-    m.to    = codeToSquare[(moveValue >> kToShift) & 63];
-    m.flags = kFlagsList[(moveValue >> kFlagsShift) & 7];
+    m.from      = codeToSquare[(moveValue >> kFromShift) & 63];
+    m.to        = codeToSquare[(moveValue >> kToShift) & 63];
+    m.flags     = kFlagsList[(moveValue >> kFlagsShift) & 7];
     m.promotion = (m.flags & kFlagPromotion)
         ? Piece(kPromoKinds[(moveValue >> kPromoShift) & 3] | sideToMove)
         : kEmpty;
@@ -83,12 +89,14 @@ Move DecodeMove(uint32_t moveValue) {
     return m;
 }
 
-int EntryDepth(const TtEntry& e) { return int((e.tag >> kDepthShift) & kDepthMask); }
+int EntryDepth(const TtEntry& e) {
+    return int((e.tag >> kDepthShift) & kDepthMask);
+}
 
 } // namespace
 
 const char* KeepMethodName(KeepMethod method) {
-    static const char* const kNames[5] = {"New", "Old", "Deep", "Big1", "BigAll"};
+    static const char* const kNames[5] = { "New", "Old", "Deep", "Big1", "BigAll" };
     return kNames[method];
 }
 
@@ -96,12 +104,16 @@ void BuildMoveCodeTables() {
     for (int sq = 0; sq < kSquareSlots; ++sq) squareToCode[sq] = 0;
     for (int file = 1; file <= 8; ++file)
         for (int rank = 1; rank <= 8; ++rank) {
-            const uint8_t code = uint8_t(8 * (file - 1) + (rank - 1));
+            const uint8_t code                   = uint8_t(8 * (file - 1) + (rank - 1));
             squareToCode[MakeSquare(file, rank)] = code;
             codeToSquare[code]                   = MakeSquare(file, rank);
         }
     for (int p = 0; p < kPieceCodeCount; ++p)
-        promotionToCode[p] = (p & kKnight) ? 0 : (p & kBishop) ? 1 : (p & kRook) ? 2 : (p & kQueen) ? 3 : 0;
+        promotionToCode[p] = (p & kKnight) ? 0
+            : (p & kBishop)                ? 1
+            : (p & kRook)                  ? 2
+            : (p & kQueen)                 ? 3
+                                           : 0;
     for (int f = 0; f < 64; ++f) flagsToCode[f] = 0;
     for (uint8_t code = 0; code < 8; ++code) flagsToCode[kFlagsList[code]] = code;
 }
@@ -117,7 +129,7 @@ void InitTransTable() {
     useFlag       = 1;
     timeStamp     = 1;
     ttAgeLimit    = kTtAgeLimit;
-    int bits = settings.ttSizeBits == 0 ? kDefaultTtBits : settings.ttSizeBits;
+    int bits      = settings.ttSizeBits == 0 ? kDefaultTtBits : settings.ttSizeBits;
     if (bits < 1) bits = 1;
     if (bits > kMaxTtBits) bits = kMaxTtBits;
     nrTtBits   = bits;
@@ -154,7 +166,7 @@ void InitTransTable() {
     // 4. - 5. Allocation
     const uint64_t entries = uint64_t(1) << bits;
     std::printf("Initializing transposition table (%lu entries * %d)", (unsigned long)entries,
-                int(sizeof(TtEntry)));
+        int(sizeof(TtEntry)));
     std::printf(" --> %lu bytes", (unsigned long)(entries * sizeof(TtEntry)));
     std::fflush(stdout);
     FreeTransTable();
@@ -180,7 +192,7 @@ void FreeTransTable() {
 bool ProbeTable(const HashKey& key, ProbeResult& out) {
     out.depth = -1;
     if (transTable == nullptr) return false;
-    const uint32_t i = key.lo & IndexMask();
+    const uint32_t i     = key.lo & IndexMask();
     const TtEntry* found = nullptr;
     const TtEntry& first = transTable[i];
     if ((first.tag & kFlagMask) == kBoundEmpty) {
@@ -213,13 +225,13 @@ bool IsOldEntry(const TtEntry& entry, int ply) {
 }
 
 void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, int16_t value,
-                uint32_t count, uint16_t stamp) {
+    uint32_t count, uint16_t stamp) {
     if (transTable == nullptr) return;
     ++stats.ttWrites;
     const int cappedDepth = depth > kMaxStoredDepth ? kMaxStoredDepth : (depth < 0 ? 0 : depth);
     TtEntry   n;
-    n.tag          = (key.lo & ~IndexMask()) | uint32_t(cappedDepth << kDepthShift) | (flag & kFlagMask);
-    n.keyHigh      = key.hi;
+    n.tag     = (key.lo & ~IndexMask()) | uint32_t(cappedDepth << kDepthShift) | (flag & kFlagMask);
+    n.keyHigh = key.hi;
     n.moveValue    = EncodeMove(move) | (uint32_t(ValueToStore(value) + kValueOffset) & kValueMask);
     n.subtreeNodes = count;
     n.stamp        = uint8_t(stamp);
@@ -242,11 +254,17 @@ void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, i
         ++stats.ttCollisions;
         bool preferNew = false;
         switch (keepMethod) {
-        case kKeepDeep: preferNew = depth >= EntryDepth(E); break;
+        case kKeepDeep:
+            preferNew = depth >= EntryDepth(E);
+            break;
         case kKeepBig1:
-        case kKeepBigAll: preferNew = count >= E.subtreeNodes; break;
+        case kKeepBigAll:
+            preferNew = count >= E.subtreeNodes;
+            break;
         case kKeepNew:
-        case kKeepOld: preferNew = false; break;
+        case kKeepOld:
+            preferNew = false;
+            break;
         }
         if (preferNew) {
             F = E;
@@ -268,11 +286,19 @@ void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, i
     }
     bool write = false;
     switch (keepMethod) {
-    case kKeepNew: write = true; break;
-    case kKeepDeep: write = depth >= EntryDepth(E); break;
+    case kKeepNew:
+        write = true;
+        break;
+    case kKeepDeep:
+        write = depth >= EntryDepth(E);
+        break;
     case kKeepBig1:
-    case kKeepBigAll: write = count >= E.subtreeNodes; break;
-    case kKeepOld: write = false; break;
+    case kKeepBigAll:
+        write = count >= E.subtreeNodes;
+        break;
+    case kKeepOld:
+        write = false;
+        break;
     }
     if (write) E = n;
 }

@@ -27,13 +27,13 @@ inline constexpr uint8_t kBoundExact = 1;
 inline constexpr uint8_t kBoundUpper = 2;
 inline constexpr uint8_t kBoundLower = 3;
 
-inline constexpr int     kDefaultTtBits = 19;
+inline constexpr int     kDefaultTtBits  = 19;
 inline constexpr int     kMinTtIndexBits = 7;
-inline constexpr int     kMaxTtBits     = 26; // larger configured sizes are taken as this
+inline constexpr int     kMaxTtBits      = 26; // larger configured sizes are taken as this
 inline constexpr int     kMaxStoredDepth = 31;
-inline constexpr int16_t kMateThreshold = 9900;
-inline constexpr int     kValueOffset   = 16000;
-inline constexpr int     kTtAgeLimit    = 720;
+inline constexpr int16_t kMateThreshold  = 9900;
+inline constexpr int     kValueOffset    = 16000;
+inline constexpr int     kTtAgeLimit     = 720;
 
 extern int        transpo;       // the table is in use
 extern int        ref;           // the searches try the incoming variation first
@@ -68,7 +68,7 @@ void BuildMoveCodeTables();
 bool ProbeTable(const HashKey& key, ProbeResult& out);
 
 void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, int16_t value,
-                uint32_t count, uint16_t stamp);
+    uint32_t count, uint16_t stamp);
 
 bool IsOldEntry(const TtEntry& entry, int ply);
 

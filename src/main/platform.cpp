@@ -7,11 +7,11 @@
 
 namespace quorvel {
 
-FILE* engineInput   = stdin;
-bool endByException = false;
+FILE* engineInput    = stdin;
+bool  endByException = false;
 
 namespace {
-bool    seedPinned  = false;
+bool    seedPinned    = false;
 int64_t pinnedSeconds = 0;
 } // namespace
 
@@ -25,7 +25,9 @@ double WallSeconds() {
     return double(ms / 1000) + double(ms % 1000) / 1000.0;
 }
 
-int64_t SeedSeconds() { return seedPinned ? pinnedSeconds : int64_t(std::time(nullptr)); }
+int64_t SeedSeconds() {
+    return seedPinned ? pinnedSeconds : int64_t(std::time(nullptr));
+}
 
 void PinSeedSeconds(int64_t seconds) {
     seedPinned    = true;
@@ -39,9 +41,13 @@ void MakeStreamsUnbuffered() {
     std::setvbuf(stdin, nullptr, _IONBF, 0);
 }
 
-void OnInterrupt(int signalNumber) { std::signal(signalNumber, OnInterrupt); }
+void OnInterrupt(int signalNumber) {
+    std::signal(signalNumber, OnInterrupt);
+}
 
-void InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }
+void InstallInterruptHandler() {
+    std::signal(SIGINT, OnInterrupt);
+}
 
 bool ReadInputLine(char line[256]) {
     line[0] = '\0';

@@ -43,7 +43,7 @@ bool ReadInputLine(char line[256]);
 // Prints the allocation failure message and ends the process.
 [[noreturn]] void AllocationFailed();
 
-struct ProcessEnded {};
+struct ProcessEnded { };
 extern bool endByException;
 
 } // namespace quorvel

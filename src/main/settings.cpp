@@ -7,17 +7,13 @@
 namespace quorvel {
 
 Settings settings;
-char     configKeyTable[kConfigKeySlots][kConfigKeyWidth] = {
-    "use_bookthinker",      "use_resign",         "pawn_value",
-    "knight_value",         "bishop_value",       "rook_value",
-    "queen_value",          "king_value",         "Use_New",
-    "Use_Big1",             "Use_BigAll",         "Use_Deep",
-    "Use_Old",              "show_hash_stats",    "castling_incentive",
-    "use_draw_offer",       "use_hashsize",       "time_adjust",
-    "resign_count",         "resign_score",       "pawn_value_endgame",
-    "knight_value_endgame", "bishop_value_endgame", "rook_value_endgame",
-    "queen_value_endgame",  "king_value_endgame", "use_insuf_draw",
-    "coordinate_moves"};
+char     configKeyTable[kConfigKeySlots][kConfigKeyWidth]
+    = { "use_bookthinker", "use_resign", "pawn_value", "knight_value", "bishop_value", "rook_value",
+          "queen_value", "king_value", "Use_New", "Use_Big1", "Use_BigAll", "Use_Deep", "Use_Old",
+          "show_hash_stats", "castling_incentive", "use_draw_offer", "use_hashsize", "time_adjust",
+          "resign_count", "resign_score", "pawn_value_endgame", "knight_value_endgame",
+          "bishop_value_endgame", "rook_value_endgame", "queen_value_endgame", "king_value_endgame",
+          "use_insuf_draw", "coordinate_moves" };
 int32_t lastUseResignValue = 0;
 
 namespace {
@@ -28,47 +24,51 @@ struct HashSizePair {
     int megabytes;
     int bits;
 };
-constexpr HashSizePair kHashSizes[] = {{3, 16}, {6, 17}, {12, 18}, {22, 20}, {32, 19}, {82, 22}, {164, 23}};
+constexpr HashSizePair kHashSizes[]
+    = { { 3, 16 }, { 6, 17 }, { 12, 18 }, { 22, 20 }, { 32, 19 }, { 82, 22 }, { 164, 23 } };
 
-void PrintDefaultSuffix(int v, int defaultValue) { std::printf(v == defaultValue ? " (default)\n" : "\n"); }
+void PrintDefaultSuffix(int v, int defaultValue) {
+    std::printf(v == defaultValue ? " (default)\n" : "\n");
+}
 
 // Switches that a file can only turn on.
 struct SwitchKey {
     const char* key;
     int32_t Settings::*field;
-    const char* message;
+    const char*        message;
 };
 const SwitchKey kSwitchKeys[] = {
-    {"use_bookthinker", &Settings::bookthinkerMode, "\n[quorvel] using bookthinker selected\n"},
-    {"use_draw_offer", &Settings::useDrawOffer, "\n[quorvel] using offer-drw selected\n"},
-    {"use_insuf_draw", &Settings::useInsufDraw, "\n[quorvel] using insuf-drw selected\n"},
-    {"coordinate_moves", &Settings::coordinateMoves, "\n[quorvel] using coordinate moves selected\n"},
+    { "use_bookthinker", &Settings::bookthinkerMode, "\n[quorvel] using bookthinker selected\n" },
+    { "use_draw_offer", &Settings::useDrawOffer, "\n[quorvel] using offer-drw selected\n" },
+    { "use_insuf_draw", &Settings::useInsufDraw, "\n[quorvel] using insuf-drw selected\n" },
+    { "coordinate_moves", &Settings::coordinateMoves,
+        "\n[quorvel] using coordinate moves selected\n" },
 };
 
 // Values that a file always stores, announced when not 0.
 struct ValueKey {
     const char* key;
     int32_t Settings::*field;
-    const char* message;
+    const char*        message;
 };
 const ValueKey kValueKeys[] = {
-    {"knight_value", &Settings::knightValue, "\n[quorvel] knight value = %d\n"},
-    {"bishop_value", &Settings::bishopValue, "\n[quorvel] bishop value = %d\n"},
-    {"rook_value", &Settings::rookValue, "\n[quorvel] rook value   = %d\n"},
-    {"queen_value", &Settings::queenValue, "\n[quorvel] queen value  = %d\n"},
-    {"king_value", &Settings::kingValue, "\n[quorvel] king value   = %d\n"},
-    {"knight_value_endgame", &Settings::knightValueEndgame, "\n[quorvel] end knight val = %d\n"},
-    {"bishop_value_endgame", &Settings::bishopValueEndgame, "\n[quorvel] end bishop val = %d\n"},
-    {"rook_value_endgame", &Settings::rookValueEndgame, "\n[quorvel] end rook val   = %d\n"},
-    {"queen_value_endgame", &Settings::queenValueEndgame, "\n[quorvel] end queen val  = %d\n"},
-    {"king_value_endgame", &Settings::kingValueEndgame, "\n[quorvel] end king val   = %d\n"},
-    {"castling_incentive", &Settings::castlingIncentive, "\n[quorvel] castle bonus = %d\n"},
-    {"Use_New", &Settings::useNew, "\n[quorvel] hashtable keep method = new\n"},
-    {"Use_Big1", &Settings::useBig1, "\n[quorvel] hashtable keep method = big1\n"},
-    {"Use_BigAll", &Settings::useBigAll, "\n[quorvel] hashtable keep method = bigall\n"},
-    {"Use_Deep", &Settings::useDeep, "\n[quorvel] hashtable keep method = deep\n"},
-    {"Use_Old", &Settings::useOld, "\n[quorvel] hashtable keep method = old\n"},
-    {"show_hash_stats", &Settings::showHashStats, "\n[quorvel] show hash stats       = yes\n"},
+    { "knight_value", &Settings::knightValue, "\n[quorvel] knight value = %d\n" },
+    { "bishop_value", &Settings::bishopValue, "\n[quorvel] bishop value = %d\n" },
+    { "rook_value", &Settings::rookValue, "\n[quorvel] rook value   = %d\n" },
+    { "queen_value", &Settings::queenValue, "\n[quorvel] queen value  = %d\n" },
+    { "king_value", &Settings::kingValue, "\n[quorvel] king value   = %d\n" },
+    { "knight_value_endgame", &Settings::knightValueEndgame, "\n[quorvel] end knight val = %d\n" },
+    { "bishop_value_endgame", &Settings::bishopValueEndgame, "\n[quorvel] end bishop val = %d\n" },
+    { "rook_value_endgame", &Settings::rookValueEndgame, "\n[quorvel] end rook val   = %d\n" },
+    { "queen_value_endgame", &Settings::queenValueEndgame, "\n[quorvel] end queen val  = %d\n" },
+    { "king_value_endgame", &Settings::kingValueEndgame, "\n[quorvel] end king val   = %d\n" },
+    { "castling_incentive", &Settings::castlingIncentive, "\n[quorvel] castle bonus = %d\n" },
+    { "Use_New", &Settings::useNew, "\n[quorvel] hashtable keep method = new\n" },
+    { "Use_Big1", &Settings::useBig1, "\n[quorvel] hashtable keep method = big1\n" },
+    { "Use_BigAll", &Settings::useBigAll, "\n[quorvel] hashtable keep method = bigall\n" },
+    { "Use_Deep", &Settings::useDeep, "\n[quorvel] hashtable keep method = deep\n" },
+    { "Use_Old", &Settings::useOld, "\n[quorvel] hashtable keep method = old\n" },
+    { "show_hash_stats", &Settings::showHashStats, "\n[quorvel] show hash stats       = yes\n" },
 };
 
 // Pawn values divide the table scaling and are doubled once by the census, so
@@ -76,7 +76,7 @@ const ValueKey kValueKeys[] = {
 void ApplyPawnValue(int32_t& field, int v, const char* message, const char* name) {
     if (v < kMinPawnValue || v > kMaxPawnValue) {
         std::printf("\n[quorvel] %s %d refused (must be %d to %d), keeping %d\n", name, v,
-                    kMinPawnValue, kMaxPawnValue, field);
+            kMinPawnValue, kMaxPawnValue, field);
         return;
     }
     field = v;
@@ -106,7 +106,7 @@ bool ApplySpecialKey(const char* key, int v) {
         if (v == 0) return true;
         if (v >= kTimeAdjustLimit) {
             std::printf("\n[quorvel] time adjust  = %d refused (must be below %d), keeping %d\n", v,
-                        kTimeAdjustLimit, settings.timeAdjust);
+                kTimeAdjustLimit, settings.timeAdjust);
             return true;
         }
         settings.timeAdjust = v;
@@ -115,8 +115,8 @@ bool ApplySpecialKey(const char* key, int v) {
     } else if (std::strcmp(key, "pawn_value") == 0) {
         ApplyPawnValue(settings.pawnValue, v, "\n[quorvel] pawn value   = %d\n", "pawn value");
     } else if (std::strcmp(key, "pawn_value_endgame") == 0) {
-        ApplyPawnValue(settings.pawnValueEndgame, v, "\n[quorvel] end pawn val   = %d\n",
-                       "end pawn val");
+        ApplyPawnValue(
+            settings.pawnValueEndgame, v, "\n[quorvel] end pawn val   = %d\n", "end pawn val");
     } else if (std::strcmp(key, "use_hashsize") == 0) {
         if (v == 0) return true;
         std::printf("\n[quorvel] using hashsize %dmb selected\n", v);

@@ -44,18 +44,18 @@ struct Settings {
     int32_t coordinateMoves      = 0; // announce moves as e2e4 instead of the engine's text
 };
 
-inline constexpr int kConfigKeySlots     = 200;
-inline constexpr int kConfigKeyWidth     = 150;
-inline constexpr int kConfigKeyMaxLength = 119;
-inline constexpr int kConfigValueMaxLength = 3999;
-inline constexpr int kMinPawnValue       = 1;
-inline constexpr int kMaxPawnValue       = 500;
-inline constexpr int kTimeAdjustLimit    = 100; // time_adjust must stay below this
-inline constexpr const char* kConfigFileName = "quorvel.ini";
+inline constexpr int         kConfigKeySlots       = 200;
+inline constexpr int         kConfigKeyWidth       = 150;
+inline constexpr int         kConfigKeyMaxLength   = 119;
+inline constexpr int         kConfigValueMaxLength = 3999;
+inline constexpr int         kMinPawnValue         = 1;
+inline constexpr int         kMaxPawnValue         = 500;
+inline constexpr int         kTimeAdjustLimit      = 100; // time_adjust must stay below this
+inline constexpr const char* kConfigFileName       = "quorvel.ini";
 
-extern Settings settings;                                    // the settings in force
+extern Settings settings;                                         // the settings in force
 extern char     configKeyTable[kConfigKeySlots][kConfigKeyWidth]; // known keys, in table order
-extern int32_t  lastUseResignValue;                          // most recent use_resign value read
+extern int32_t  lastUseResignValue; // most recent use_resign value read
 
 // The transposition-table size for a size in megabytes from the shared table of
 // pairs (3, 6, 12, 22, 32, 82, 164); 0 when the size is not one of them.

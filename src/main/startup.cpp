@@ -16,9 +16,8 @@ struct HashOption {
     const char* name;
     int         bits;
 };
-constexpr HashOption kHashOptions[] = {{"-hash-3", 16},  {"-hash-6", 17},  {"-hash-12", 18},
-                                       {"-hash-22", 20}, {"-hash-32", 19}, {"-hash-82", 22},
-                                       {"-hash-164", 23}};
+constexpr HashOption kHashOptions[] = { { "-hash-3", 16 }, { "-hash-6", 17 }, { "-hash-12", 18 },
+    { "-hash-22", 20 }, { "-hash-32", 19 }, { "-hash-82", 22 }, { "-hash-164", 23 } };
 } // namespace
 
 void ReadOptions(int argc, const char* const* argv) {

@@ -7,13 +7,17 @@ uint8_t     checkCount;
 
 namespace {
 
-bool IsColour(Piece p, uint8_t colour) { return p != kEmpty && p < kOffBoard && (p & kColourBit) == colour; }
+bool IsColour(Piece p, uint8_t colour) {
+    return p != kEmpty && p < kOffBoard && (p & kColourBit) == colour;
+}
 
 // The colour test of IsAttacked: 1 means White, any other value Black.
-uint8_t NormaliseColour(uint8_t colour) { return colour == kWhite ? kWhite : kBlack; }
+uint8_t NormaliseColour(uint8_t colour) {
+    return colour == kWhite ? kWhite : kBlack;
+}
 
 void RecordCheck(Square sq, int16_t direction) {
-    if (checkCount < kCheckRecords) checkers[checkCount] = CheckRecord {sq, direction};
+    if (checkCount < kCheckRecords) checkers[checkCount] = CheckRecord { sq, direction };
     ++checkCount;
 }
 
@@ -23,7 +27,7 @@ bool FirstPieceOnRay(int n, const Square* ray, RayHit& out) {
     for (int i = 0; i < n && ray[i] != kNoSquare; ++i) {
         const Piece p = board[ray[i]];
         if (p != kEmpty) {
-            out = RayHit {ray[i], p};
+            out = RayHit { ray[i], p };
             return true;
         }
     }
@@ -75,7 +79,7 @@ void FindChecksAndPins() {
 
     // 1. Clear the records and the pins of the own pieces
     checkers[0].direction = checkers[1].direction = 0;
-    checkCount = 0;
+    checkCount                                    = 0;
     for (int i = 0; i < pieceCount[s]; ++i) pinDirection[pieceList[s][i].square] = 0;
 
     // 2. Sliders: checks and pins along each line

@@ -1,7 +1,7 @@
-#include <initializer_list>
 #include "movegen/generate.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "movegen/attacks.h"
 #include "movegen/move_list.h"
@@ -15,27 +15,41 @@ struct Buffer {
     int  count = 0;
 
     void Add(Square from, Square to, Piece captured, Piece promotion, uint8_t flags) {
-        if (count < kMaxGeneratedMoves) moves[count++] = Move {from, to, captured, promotion, flags};
+        if (count < kMaxGeneratedMoves)
+            moves[count++] = Move { from, to, captured, promotion, flags };
     }
 };
 
 uint8_t s; // side to move for the current generator call
 uint8_t o; // the other colour
 
-bool Allowed(int16_t pin, int16_t d) { return pin == 0 || pin == d || pin == -d; }
-bool PinAllowsPush(int16_t pin) { return pin == 0 || pin == kUp || pin == -kUp; }
-bool IsOwn(Piece p) { return IsPieceOf(p, s); }
-bool IsEnemy(Piece p) { return IsPieceOf(p, o); }
-bool OnSeventhRank(Square sq) { return RankOf(sq) == (s == kWhite ? 7 : 2); }
+bool Allowed(int16_t pin, int16_t d) {
+    return pin == 0 || pin == d || pin == -d;
+}
+bool PinAllowsPush(int16_t pin) {
+    return pin == 0 || pin == kUp || pin == -kUp;
+}
+bool IsOwn(Piece p) {
+    return IsPieceOf(p, s);
+}
+bool IsEnemy(Piece p) {
+    return IsPieceOf(p, o);
+}
+bool OnSeventhRank(Square sq) {
+    return RankOf(sq) == (s == kWhite ? 7 : 2);
+}
 
 // The four promotions in the order queen, knight, rook, bishop.
 void AddPromotions(Buffer& b, Square from, Square to, Piece captured, uint8_t flags) {
-    for (Piece kind : {kQueen, kKnight, kRook, kBishop}) b.Add(from, to, captured, Piece(s | kind), flags);
+    for (Piece kind : { kQueen, kKnight, kRook, kBishop })
+        b.Add(from, to, captured, Piece(s | kind), flags);
 }
 
 void AddPawnCapture(Buffer& b, Square from, Square to) {
-    if (OnSeventhRank(from)) AddPromotions(b, from, to, board[to], kFlagCapture | kFlagPromotion);
-    else b.Add(from, to, board[to], kEmpty, kFlagCapture);
+    if (OnSeventhRank(from))
+        AddPromotions(b, from, to, board[to], kFlagCapture | kFlagPromotion);
+    else
+        b.Add(from, to, board[to], kEmpty, kFlagCapture);
 }
 
 // The en-passant square behind the double-pushed pawn, when its capture is possible.
@@ -62,10 +76,13 @@ void PawnMoves(Buffer& b, Square q) {
     if (PinAllowsPush(pinDirection[q])) {
         const Square t = pawnPushTargets[s][q][0];
         if (board[t] == kEmpty) {
-            if (OnSeventhRank(q)) AddPromotions(b, q, t, kEmpty, kFlagPromotion);
-            else b.Add(q, t, kEmpty, kEmpty, 0);
+            if (OnSeventhRank(q))
+                AddPromotions(b, q, t, kEmpty, kFlagPromotion);
+            else
+                b.Add(q, t, kEmpty, kEmpty, 0);
             const Square t2 = pawnPushTargets[s][q][1];
-            if (t2 != kNoSquare && board[t2] == kEmpty) b.Add(q, t2, kEmpty, kEmpty, kFlagDoublePush);
+            if (t2 != kNoSquare && board[t2] == kEmpty)
+                b.Add(q, t2, kEmpty, kEmpty, kFlagDoublePush);
         }
     }
     PawnCaptureMoves(b, q);
@@ -100,10 +117,12 @@ void SliderMoves(Buffer& b, Square q, Piece piece, bool capturesOnly) {
     const int16_t pin = pinDirection[q];
     if (piece & kDiagonalMover)
         for (int i = 0; i < kRayDirections; ++i)
-            if (Allowed(pin, diagonalDirections[i])) SliderRay(b, q, diagonalRays[q][i], capturesOnly);
+            if (Allowed(pin, diagonalDirections[i]))
+                SliderRay(b, q, diagonalRays[q][i], capturesOnly);
     if (piece & kOrthogonalMover)
         for (int i = 0; i < kRayDirections; ++i)
-            if (Allowed(pin, orthogonalDirections[i])) SliderRay(b, q, orthogonalRays[q][i], capturesOnly);
+            if (Allowed(pin, orthogonalDirections[i]))
+                SliderRay(b, q, orthogonalRays[q][i], capturesOnly);
 }
 
 // The king's neighbour in a direction (orthogonal numbers 0-3, diagonal 4-7).
@@ -127,7 +146,8 @@ void KingMoves(Buffer& b, Square k) {
             if (m != d0 && m != d1 && -m != d0 && -m != d1 && !IsAttacked(t, o))
                 b.Add(k, t, kEmpty, kEmpty, 0);
         } else if (IsEnemy(board[t])) {
-            if (-m != d0 && -m != d1 && !IsAttacked(t, o)) b.Add(k, t, board[t], kEmpty, kFlagCapture);
+            if (-m != d0 && -m != d1 && !IsAttacked(t, o))
+                b.Add(k, t, board[t], kEmpty, kFlagCapture);
         }
     }
     if (checkCount != 0) return;
@@ -158,13 +178,13 @@ void KingCaptures(Buffer& b, Square k) {
 
 // First own slider of the given mover mask along each ray from sq, with its pin allowing
 // that line; calls add(from) for each.
-template <typename Add>
-void OwnSlidersReaching(Square sq, int16_t skipDirection, Add add) {
+template <typename Add> void OwnSlidersReaching(Square sq, int16_t skipDirection, Add add) {
     RayHit hit;
     for (int i = 0; i < kRayDirections; ++i) {
         const int16_t dir = diagonalDirections[i];
         if (dir != skipDirection && FirstPieceOnRay(kRayWalkLimit, diagonalRays[sq][i], hit)
-            && IsOwn(hit.piece) && (hit.piece & kDiagonalMover) && Allowed(pinDirection[hit.square], dir))
+            && IsOwn(hit.piece) && (hit.piece & kDiagonalMover)
+            && Allowed(pinDirection[hit.square], dir))
             add(hit.square);
     }
     for (int i = 0; i < kRayDirections; ++i) {
@@ -188,7 +208,7 @@ void CheckerCaptures(Buffer& b, Square c, int16_t d) {
     // 2. En passant of the checking pawn
     const Square behind = Square(s == kWhite ? c + kUp : c - kUp);
     if (epSquare[pathLength] == behind && victim == Piece(o | kPawn)) {
-        for (Square f : {Square(c + 1), Square(c - 1)}) {
+        for (Square f : { Square(c + 1), Square(c - 1) }) {
             if (board[f] == Piece(s | kPawn) && Allowed(pinDirection[f], int16_t(behind - f))
                 && EnPassantIsLegal(f, behind))
                 b.Add(f, behind, victim, kEmpty, kFlagEnPassant | kFlagCapture);
@@ -197,10 +217,12 @@ void CheckerCaptures(Buffer& b, Square c, int16_t d) {
     // 3. Knights
     for (int i = 0; i < kKnightSlots && knightTargets[c][i] != kNoSquare; ++i) {
         const Square t = knightTargets[c][i];
-        if (board[t] == Piece(s | kKnight) && pinDirection[t] == 0) b.Add(t, c, victim, kEmpty, kFlagCapture);
+        if (board[t] == Piece(s | kKnight) && pinDirection[t] == 0)
+            b.Add(t, c, victim, kEmpty, kFlagCapture);
     }
     // 4. - 5. Sliders
-    OwnSlidersReaching(c, int16_t(-d), [&](Square from) { b.Add(from, c, victim, kEmpty, kFlagCapture); });
+    OwnSlidersReaching(
+        c, int16_t(-d), [&](Square from) { b.Add(from, c, victim, kEmpty, kFlagCapture); });
 }
 
 const Square* RayTowards(Square k, int16_t d) {
@@ -217,20 +239,23 @@ void Interpositions(Buffer& b, Square k, Square c, int16_t d) {
     for (int j = 0; ray[j] != kNoSquare && ray[j] != c; ++j) {
         const Square e = ray[j];
         // 1. Pawn pushes onto e
-        Square f      = pawnPushTargets[o][e][0];
+        Square f       = pawnPushTargets[o][e][0];
         bool   double_ = false;
         if (board[f] == kEmpty && RankOf(f) == (s == kWhite ? 3 : 6)) {
             f       = pawnPushTargets[o][f][0];
             double_ = true;
         }
         if (board[f] == Piece(s | kPawn) && PinAllowsPush(pinDirection[f])) {
-            if (OnSeventhRank(f)) AddPromotions(b, f, e, kEmpty, kFlagPromotion);
-            else b.Add(f, e, kEmpty, kEmpty, double_ ? kFlagDoublePush : 0);
+            if (OnSeventhRank(f))
+                AddPromotions(b, f, e, kEmpty, kFlagPromotion);
+            else
+                b.Add(f, e, kEmpty, kEmpty, double_ ? kFlagDoublePush : 0);
         }
         // 2. Knights
         for (int i = 0; i < kKnightSlots && knightTargets[e][i] != kNoSquare; ++i) {
             const Square t = knightTargets[e][i];
-            if (board[t] == Piece(s | kKnight) && pinDirection[t] == 0) b.Add(t, e, kEmpty, kEmpty, 0);
+            if (board[t] == Piece(s | kKnight) && pinDirection[t] == 0)
+                b.Add(t, e, kEmpty, kEmpty, 0);
         }
         // 3. - 4. Sliders
         OwnSlidersReaching(e, 0, [&](Square from) { b.Add(from, e, kEmpty, kEmpty, 0); });
@@ -270,13 +295,13 @@ bool EnPassantIsLegal(Square from, Square to) {
     const uint8_t enemy  = Opponent(mover);
     const Square  victim = pawnPushTargets[enemy][to][0];
     const Piece   pawn = board[from], captured = board[victim], target = board[to];
-    board[from]   = kEmpty;
-    board[victim] = kEmpty;
-    board[to]     = pawn;
+    board[from]        = kEmpty;
+    board[victim]      = kEmpty;
+    board[to]          = pawn;
     const bool exposed = kingSquare[mover] != kNoSquare && SliderAttacks(kingSquare[mover], enemy);
-    board[to]     = target;
-    board[victim] = captured;
-    board[from]   = pawn;
+    board[to]          = target;
+    board[victim]      = captured;
+    board[from]        = pawn;
     return !exposed;
 }
 
@@ -292,10 +317,14 @@ uint8_t GenerateMoves(Move*& list) {
     for (int i = 0; i < pieceCount[s]; ++i) {
         const Square q = pieceList[s][i].square;
         const Piece  p = pieceList[s][i].piece;
-        if (p & kPawn) PawnMoves(b, q);
-        else if (p & kKnight) KnightMoves(b, q, false);
-        else if (p & kKing) KingMoves(b, q);
-        else SliderMoves(b, q, p, false);
+        if (p & kPawn)
+            PawnMoves(b, q);
+        else if (p & kKnight)
+            KnightMoves(b, q, false);
+        else if (p & kKing)
+            KingMoves(b, q);
+        else
+            SliderMoves(b, q, p, false);
     }
     return Finish(b, list);
 }

@@ -1,7 +1,7 @@
-#include <initializer_list>
 #include "position/board.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "eval/pst.h"
 #include "position/keys.h"
@@ -30,9 +30,11 @@ char    pieceLetters[256];
 
 namespace {
 
-constexpr Piece kPieceCodes[12] = {2, 3, 4, 5, 8, 9, 16, 17, 32, 33, 64, 65};
+constexpr Piece kPieceCodes[12] = { 2, 3, 4, 5, 8, 9, 16, 17, 32, 33, 64, 65 };
 
-bool OnBoard(int cell) { return cell >= 0 && cell < kBoardCells && board[cell] == kEmpty; }
+bool OnBoard(int cell) {
+    return cell >= 0 && cell < kBoardCells && board[cell] == kEmpty;
+}
 
 void BuildRays(const int16_t* directions, Square* rays, int width) {
     for (int sq = 0; sq < kSquareSlots; ++sq) {
@@ -53,17 +55,17 @@ void ClearBoard() {
     for (int sq = 0; sq < kSquareSlots; ++sq)
         if (IsPlayingSquare(sq)) board[sq] = kEmpty;
     // 2. - 4. Side, lists, kings
-    sideToMove = kWhite;
+    sideToMove         = kWhite;
     pieceCount[kBlack] = pieceCount[kWhite] = 0;
     for (int sq = kA1; sq <= kH8; ++sq) pieceIndex[sq] = 0;
     kingSquare[kBlack] = kingSquare[kWhite] = kNoSquare;
     // 5. - 6. The path and ply 0
-    validPlies       = 0;
-    pathLength       = 0;
-    epSquare[0]      = kNoEnPassant;
-    castleRights[0]  = 0;
-    keyHistory[0]    = HashKey {0, 0};
-    lastIrreversible[0] = 0;
+    validPlies            = 0;
+    pathLength            = 0;
+    epSquare[0]           = kNoEnPassant;
+    castleRights[0]       = 0;
+    keyHistory[0]         = HashKey { 0, 0 };
+    lastIrreversible[0]   = 0;
     materialTotal[kBlack] = materialTotal[kWhite] = 0;
     // 7. - 9. Positional sums, history, last move
     ComputePositionalScores();
@@ -99,11 +101,11 @@ void BuildSquareTables() {
         const int rank = RankOf(Square(sq));
         for (int k = 0; k < 2; ++k) {
             if (rank <= 7) {
-                const int t = sq + pawnCaptureDirections[kWhite][k];
+                const int t                       = sq + pawnCaptureDirections[kWhite][k];
                 pawnCaptureTargets[kWhite][sq][k] = OnBoard(t) ? Square(t) : kNoSquare;
             }
             if (rank >= 2) {
-                const int t = sq + pawnCaptureDirections[kBlack][k];
+                const int t                       = sq + pawnCaptureDirections[kBlack][k];
                 pawnCaptureTargets[kBlack][sq][k] = OnBoard(t) ? Square(t) : kNoSquare;
             }
         }
@@ -119,7 +121,7 @@ bool PlacePiece(Piece piece, Square square) {
     board[square]      = piece;
     const uint8_t i    = pieceCount[c];
     pieceIndex[square] = i;
-    pieceList[c][i]    = PieceEntry {square, piece};
+    pieceList[c][i]    = PieceEntry { square, piece };
     pieceCount[c]      = uint8_t(i + 1);
     if (piece & kKing) kingSquare[c] = square;
     // 4. - 5. Material and the engine's own tables
@@ -131,10 +133,10 @@ bool PlacePiece(Piece piece, Square square) {
 }
 
 void SetupInitialPosition() {
-    static constexpr Piece backRank[8] = {kKnight, kKnight, kBishop, kBishop, kRook, kRook,
-                                          kQueen, kKing};
-    static constexpr int   backFiles[8] = {2, 7, 3, 6, 1, 8, 4, 5};
-    for (uint8_t colour : {kWhite, kBlack}) {
+    static constexpr Piece backRank[8]
+        = { kKnight, kKnight, kBishop, kBishop, kRook, kRook, kQueen, kKing };
+    static constexpr int backFiles[8] = { 2, 7, 3, 6, 1, 8, 4, 5 };
+    for (uint8_t colour : { kWhite, kBlack }) {
         const int homeRank = colour == kWhite ? 1 : 8;
         const int pawnRank = colour == kWhite ? 2 : 7;
         for (int i = 0; i < 8; ++i)

@@ -33,21 +33,27 @@ inline constexpr Piece kKindMask        = kPawn | kKnight | kBishop | kRook | kQ
 static_assert(kDiagonalMover == 0x28 && kOrthogonalMover == 0x30 && kKindMask == 0x7E);
 
 // Board geometry.
-inline constexpr int kBoardCells      = 192; // 12 rows of 16 cells
-inline constexpr int kBoardWidth      = 16;
-inline constexpr int kSquareSlots     = 153; // square-indexed tables cover 0..152
-inline constexpr int kMaxPiecesPerSide = 16;
-inline constexpr int kPieceCodeCount  = 128;
-inline constexpr int kKnightSlots     = 8;
-inline constexpr int kDiagonalRaySlots   = 13;
-inline constexpr int kOrthogonalRaySlots = 14;
-inline constexpr int kRayDirections   = 4;
-inline constexpr Square kNoSquare     = 0;
+inline constexpr int    kBoardCells         = 192; // 12 rows of 16 cells
+inline constexpr int    kBoardWidth         = 16;
+inline constexpr int    kSquareSlots        = 153; // square-indexed tables cover 0..152
+inline constexpr int    kMaxPiecesPerSide   = 16;
+inline constexpr int    kPieceCodeCount     = 128;
+inline constexpr int    kKnightSlots        = 8;
+inline constexpr int    kDiagonalRaySlots   = 13;
+inline constexpr int    kOrthogonalRaySlots = 14;
+inline constexpr int    kRayDirections      = 4;
+inline constexpr Square kNoSquare           = 0;
 
-constexpr Square MakeSquare(int file, int rank) { return Square(file + kBoardWidth * (rank + 1)); }
-constexpr int    FileOf(Square sq) { return sq & 15; }
-constexpr int    RankOf(Square sq) { return sq / kBoardWidth - 1; }
-constexpr bool   IsPlayingSquare(int sq) {
+constexpr Square MakeSquare(int file, int rank) {
+    return Square(file + kBoardWidth * (rank + 1));
+}
+constexpr int FileOf(Square sq) {
+    return sq & 15;
+}
+constexpr int RankOf(Square sq) {
+    return sq / kBoardWidth - 1;
+}
+constexpr bool IsPlayingSquare(int sq) {
     return sq >= 0 && sq < kSquareSlots && (sq & 15) >= 1 && (sq & 15) <= 8 && sq / 16 >= 2
         && sq / 16 <= 9;
 }
@@ -61,10 +67,10 @@ inline constexpr Square kA8 = MakeSquare(1, 8), kB8 = MakeSquare(2, 8), kC8 = Ma
 static_assert(kA1 == 33 && kE1 == 37 && kH1 == 40 && kA8 == 145 && kE8 == 149 && kH8 == 152);
 
 // Direction offsets. The index of an offset inside its group is its direction number.
-inline constexpr int16_t pawnCaptureDirections[kColourCount][2] = {{-15, -17}, {17, 15}};
-inline constexpr int16_t knightDirections[8]     = {33, 31, -31, -33, 18, -14, 14, -18};
-inline constexpr int16_t diagonalDirections[4]   = {17, 15, -15, -17};
-inline constexpr int16_t orthogonalDirections[4] = {16, -16, 1, -1};
+inline constexpr int16_t pawnCaptureDirections[kColourCount][2] = { { -15, -17 }, { 17, 15 } };
+inline constexpr int16_t knightDirections[8]     = { 33, 31, -31, -33, 18, -14, 14, -18 };
+inline constexpr int16_t diagonalDirections[4]   = { 17, 15, -15, -17 };
+inline constexpr int16_t orthogonalDirections[4] = { 16, -16, 1, -1 };
 inline constexpr int16_t kUp                     = 16; // one rank towards rank 8
 
 struct PieceEntry {
@@ -72,25 +78,28 @@ struct PieceEntry {
     Piece  piece;
 };
 
-extern Piece      board[kBoardCells];                        // piece codes, 0 empty, 0x80 off board
-extern PieceEntry pieceList[kColourCount][kMaxPiecesPerSide]; // each colour's pieces in placement order
-extern uint8_t    pieceCount[kColourCount];                  // used entries of each list
-extern uint8_t    pieceIndex[kSquareSlots];                  // list index of the piece on a square
-extern Square     kingSquare[kColourCount];                  // 0 until a king is placed
-extern uint8_t    sideToMove;                                // 1 White, 0 Black
-extern int32_t    materialTotal[kColourCount];               // sum of pieceValue over a colour's pieces
-extern int16_t    positionalScore[kColourCount];             // piece-square sum, wraps at 16 bits
+extern Piece      board[kBoardCells]; // piece codes, 0 empty, 0x80 off board
+extern PieceEntry pieceList[kColourCount]
+                           [kMaxPiecesPerSide]; // each colour's pieces in placement order
+extern uint8_t pieceCount[kColourCount];        // used entries of each list
+extern uint8_t pieceIndex[kSquareSlots];        // list index of the piece on a square
+extern Square  kingSquare[kColourCount];        // 0 until a king is placed
+extern uint8_t sideToMove;                      // 1 White, 0 Black
+extern int32_t materialTotal[kColourCount];     // sum of pieceValue over a colour's pieces
+extern int16_t positionalScore[kColourCount];   // piece-square sum, wraps at 16 bits
 
-extern Square  knightTargets[kSquareSlots][kKnightSlots];                      // packed, 0-filled
-extern Square  diagonalRays[kSquareSlots][kRayDirections][kDiagonalRaySlots];     // 0-terminated
+extern Square  knightTargets[kSquareSlots][kKnightSlots];                     // packed, 0-filled
+extern Square  diagonalRays[kSquareSlots][kRayDirections][kDiagonalRaySlots]; // 0-terminated
 extern Square  orthogonalRays[kSquareSlots][kRayDirections][kOrthogonalRaySlots]; // 0-terminated
 extern Square  pawnPushTargets[kColourCount][kSquareSlots][2];    // single, then double push
 extern Square  pawnCaptureTargets[kColourCount][kSquareSlots][2]; // squares a pawn attacks
 extern int16_t pinDirection[kSquareSlots]; // offset from the own king towards the pinner, 0 if free
 extern char    pieceLetters[256];          // letter per (piece code OR 1); blank for real pieces
 
-constexpr uint8_t Opponent(uint8_t colour) { return colour ^ 1; }
-constexpr bool    IsPieceOf(Piece code, uint8_t colour) {
+constexpr uint8_t Opponent(uint8_t colour) {
+    return colour ^ 1;
+}
+constexpr bool IsPieceOf(Piece code, uint8_t colour) {
     return code != kEmpty && code < kOffBoard && (code & kColourBit) == colour;
 }
 

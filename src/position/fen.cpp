@@ -20,19 +20,31 @@ namespace {
 Piece PieceFromFen(char c) {
     const uint8_t colour = std::isupper(static_cast<unsigned char>(c)) ? kWhite : kBlack;
     switch (std::tolower(static_cast<unsigned char>(c))) {
-    case 'p': return Piece(kPawn | colour);
-    case 'n': return Piece(kKnight | colour);
-    case 'b': return Piece(kBishop | colour);
-    case 'r': return Piece(kRook | colour);
-    case 'q': return Piece(kQueen | colour);
-    case 'k': return Piece(kKing | colour);
-    default: return kEmpty;
+    case 'p':
+        return Piece(kPawn | colour);
+    case 'n':
+        return Piece(kKnight | colour);
+    case 'b':
+        return Piece(kBishop | colour);
+    case 'r':
+        return Piece(kRook | colour);
+    case 'q':
+        return Piece(kQueen | colour);
+    case 'k':
+        return Piece(kKing | colour);
+    default:
+        return kEmpty;
     }
 }
 
 char FenLetter(Piece p) {
     const char* letters = "pnbrqk";
-    int         kind    = (p & kPawn) ? 0 : (p & kKnight) ? 1 : (p & kBishop) ? 2 : (p & kRook) ? 3 : (p & kQueen) ? 4 : 5;
+    int         kind    = (p & kPawn) ? 0
+                   : (p & kKnight)    ? 1
+                   : (p & kBishop)    ? 2
+                   : (p & kRook)      ? 3
+                   : (p & kQueen)     ? 4
+                                      : 5;
     const char  c       = letters[kind];
     return (p & kColourBit) ? char(std::toupper(c)) : c;
 }
@@ -53,16 +65,20 @@ bool ParsePlacement(const std::string& field, Parsed& p, std::string& error) {
     int rank = 8, file = 1;
     for (char c : field) {
         if (c == '/') {
-            if (file != 9) return Fail(error, "rank " + std::to_string(rank) + " does not have 8 squares");
+            if (file != 9)
+                return Fail(error, "rank " + std::to_string(rank) + " does not have 8 squares");
             if (--rank < 1) return Fail(error, "more than 8 ranks");
             file = 1;
         } else if (c >= '1' && c <= '8') {
             file += c - '0';
-            if (file > 9) return Fail(error, "rank " + std::to_string(rank) + " has more than 8 squares");
+            if (file > 9)
+                return Fail(error, "rank " + std::to_string(rank) + " has more than 8 squares");
         } else {
             const Piece piece = PieceFromFen(c);
-            if (piece == kEmpty) return Fail(error, std::string("unknown piece letter '") + c + "'");
-            if (file > 8) return Fail(error, "rank " + std::to_string(rank) + " has more than 8 squares");
+            if (piece == kEmpty)
+                return Fail(error, std::string("unknown piece letter '") + c + "'");
+            if (file > 8)
+                return Fail(error, "rank " + std::to_string(rank) + " has more than 8 squares");
             p.squares[MakeSquare(file++, rank)] = piece;
         }
     }
@@ -71,7 +87,7 @@ bool ParsePlacement(const std::string& field, Parsed& p, std::string& error) {
 }
 
 bool CheckMaterial(const Parsed& p, std::string& error) {
-    int pieces[2] = {0, 0}, kings[2] = {0, 0};
+    int pieces[2] = { 0, 0 }, kings[2] = { 0, 0 };
     for (int sq = kA1; sq <= kH8; ++sq) {
         const Piece piece = p.squares[sq];
         if (piece == kEmpty) continue;
@@ -95,17 +111,20 @@ bool ParseRights(const std::string& field, Parsed& p, std::string& error) {
         Square  king, rook;
         Piece   kingCode, rookCode;
     };
-    static constexpr RightLetter kLetters[4] = {{'K', kWhiteShort, kE1, kH1, kKing | kWhite, kRook | kWhite},
-                                                {'Q', kWhiteLong, kE1, kA1, kKing | kWhite, kRook | kWhite},
-                                                {'k', kBlackShort, kE8, kH8, kKing | kBlack, kRook | kBlack},
-                                                {'q', kBlackLong, kE8, kA8, kKing | kBlack, kRook | kBlack}};
+    static constexpr RightLetter kLetters[4]
+        = { { 'K', kWhiteShort, kE1, kH1, kKing | kWhite, kRook | kWhite },
+              { 'Q', kWhiteLong, kE1, kA1, kKing | kWhite, kRook | kWhite },
+              { 'k', kBlackShort, kE8, kH8, kKing | kBlack, kRook | kBlack },
+              { 'q', kBlackLong, kE8, kA8, kKing | kBlack, kRook | kBlack } };
     for (char c : field) {
         const RightLetter* found = nullptr;
         for (const RightLetter& r : kLetters)
             if (r.letter == c) found = &r;
-        if (found == nullptr) return Fail(error, std::string("unknown castling letter '") + c + "'");
+        if (found == nullptr)
+            return Fail(error, std::string("unknown castling letter '") + c + "'");
         if (p.squares[found->king] != found->kingCode || p.squares[found->rook] != found->rookCode)
-            return Fail(error, std::string("castling right '") + c + "' without king and rook at home");
+            return Fail(
+                error, std::string("castling right '") + c + "' without king and rook at home");
         p.rights |= found->bit;
     }
     return true;
@@ -139,7 +158,9 @@ void Build(const Parsed& p) {
     castleRights[0] = p.rights;
     for (int c = 0; c < 2; ++c)
         for (int side = 0; side < 2; ++side)
-            if (p.rights & (c == kWhite ? (side ? kWhiteLong : kWhiteShort) : (side ? kBlackLong : kBlackShort)))
+            if (p.rights
+                & (c == kWhite ? (side ? kWhiteLong : kWhiteShort)
+                               : (side ? kBlackLong : kBlackShort)))
                 keyHistory[0] ^= castlingHashTable[c][side];
     epSquare[0] = p.ep;
     if (p.ep != kNoEnPassant) keyHistory[0] ^= enPassantHashTable[FileOf(p.ep)];
@@ -161,7 +182,8 @@ void PrepareEngineTables(int64_t seedSeconds) {
 bool LoadFen(const std::string& fen, std::string& error) {
     std::istringstream in(fen);
     std::string        placement, side, rights = "-", ep = "-";
-    if (!(in >> placement >> side)) return Fail(error, "a FEN needs at least the board and the side to move");
+    if (!(in >> placement >> side))
+        return Fail(error, "a FEN needs at least the board and the side to move");
     in >> rights >> ep;
     Parsed p;
     if (!ParsePlacement(placement, p, error) || !CheckMaterial(p, error)) return false;
@@ -211,13 +233,15 @@ std::string CurrentFen() {
     if (r & kBlackLong) rights += 'q';
     fen += rights.empty() ? "-" : rights;
     const Square ep = epSquare[pathLength];
-    if (ep == kNoEnPassant) fen += " -";
-    else fen += std::string(" ") + char('a' + FileOf(ep) - 1) + char('0' + RankOf(ep));
+    if (ep == kNoEnPassant)
+        fen += " -";
+    else
+        fen += std::string(" ") + char('a' + FileOf(ep) - 1) + char('0' + RankOf(ep));
     return fen + " 0 1";
 }
 
 HashKey ComputeKeyFromScratch() {
-    HashKey key {0, 0};
+    HashKey key { 0, 0 };
     for (int sq = kA1; sq <= kH8; ++sq) {
         const Piece p = board[sq];
         if (p == kEmpty || p >= kOffBoard) continue;
@@ -228,14 +252,16 @@ HashKey ComputeKeyFromScratch() {
     if (r & kWhiteLong) key ^= castlingHashTable[kWhite][1];
     if (r & kBlackShort) key ^= castlingHashTable[kBlack][0];
     if (r & kBlackLong) key ^= castlingHashTable[kBlack][1];
-    if (epSquare[pathLength] != kNoEnPassant) key ^= enPassantHashTable[FileOf(epSquare[pathLength])];
+    if (epSquare[pathLength] != kNoEnPassant)
+        key ^= enPassantHashTable[FileOf(epSquare[pathLength])];
     if (sideToMove == kBlack) key ^= movedHash;
     return key;
 }
 
 int32_t MaterialFromScratch(uint8_t colour) {
     int32_t total = 0;
-    for (int i = 0; i < pieceCount[colour]; ++i) total += pieceValue[pieceList[colour][i].piece & 0x7F];
+    for (int i = 0; i < pieceCount[colour]; ++i)
+        total += pieceValue[pieceList[colour][i].piece & 0x7F];
     return total;
 }
 
@@ -253,7 +279,7 @@ bool PositionIsConsistent(const char* where, bool checkPositional) {
         std::fprintf(stderr, "position check failed at %s: %s\n", where, what);
         return false;
     };
-    int onBoard[2] = {0, 0};
+    int onBoard[2] = { 0, 0 };
     for (int cell = 0; cell < kBoardCells; ++cell) {
         const Piece p = board[cell];
         if (!IsPlayingSquare(cell)) {
@@ -271,7 +297,8 @@ bool PositionIsConsistent(const char* where, bool checkPositional) {
     }
     for (int c = 0; c < 2; ++c) {
         if (onBoard[c] != pieceCount[c]) return fail("piece count differs from the board");
-        if (MaterialFromScratch(uint8_t(c)) != materialTotal[c]) return fail("material total differs");
+        if (MaterialFromScratch(uint8_t(c)) != materialTotal[c])
+            return fail("material total differs");
         if (checkPositional && PositionalFromScratch(uint8_t(c)) != positionalScore[c])
             return fail("positional score differs");
     }

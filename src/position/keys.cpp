@@ -1,7 +1,7 @@
-#include <initializer_list>
 #include "position/keys.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "main/platform.h"
 
@@ -25,7 +25,7 @@ uint16_t a[3];
 uint16_t addend;
 
 constexpr uint16_t kSeedLowWord   = 0x330E;
-constexpr uint16_t kMultiplier[3] = {0xE66D, 0xDEEC, 0x0005};
+constexpr uint16_t kMultiplier[3] = { 0xE66D, 0xDEEC, 0x0005 };
 constexpr uint16_t kAddend        = 0xB;
 constexpr double   kHalfScale     = 4294967295.0;
 
@@ -42,11 +42,10 @@ void DrawKey(HashKey& key) {
     key.hi = DrawHalf();
 }
 
-HashKey* const kPieceTables[6] = {&pawnHashTable[0][0], &knightHashTable[0][0],
-                                  &bishopHashTable[0][0], &rookHashTable[0][0],
-                                  &queenHashTable[0][0], &kingHashTable[0][0]};
-const char* const kPieceTableNames[6] = {"pawnHashTable", "knightHashTable", "bishopHashTable",
-                                         "rookHashTable", "queenHashTable", "kingHashTable"};
+HashKey* const    kPieceTables[6]     = { &pawnHashTable[0][0], &knightHashTable[0][0],
+           &bishopHashTable[0][0], &rookHashTable[0][0], &queenHashTable[0][0], &kingHashTable[0][0] };
+const char* const kPieceTableNames[6] = { "pawnHashTable", "knightHashTable", "bishopHashTable",
+    "rookHashTable", "queenHashTable", "kingHashTable" };
 
 HashKey& PieceKey(int kind, int colour, int sq) {
     return kPieceTables[kind][colour * kSquareSlots + sq];
@@ -86,13 +85,12 @@ double RandomDraw() {
     // x = (a * x + c) mod 2^48, word by word.
     const uint32_t t0 = uint32_t(a[0]) * x[0] + addend;
     const uint64_t t1 = uint64_t(a[0]) * x[1] + uint64_t(a[1]) * x[0] + (t0 >> 16);
-    const uint64_t t2 = uint64_t(a[0]) * x[2] + uint64_t(a[1]) * x[1] + uint64_t(a[2]) * x[0]
-        + (t1 >> 16);
+    const uint64_t t2
+        = uint64_t(a[0]) * x[2] + uint64_t(a[1]) * x[1] + uint64_t(a[2]) * x[0] + (t1 >> 16);
     x[0] = uint16_t(t0);
     x[1] = uint16_t(t1);
     x[2] = uint16_t(t2);
-    return double(x[0]) / 281474976710656.0 + double(x[1]) / 4294967296.0
-        + double(x[2]) / 65536.0;
+    return double(x[0]) / 281474976710656.0 + double(x[1]) / 4294967296.0 + double(x[2]) / 65536.0;
 }
 
 void GenerateKeys() {
@@ -115,16 +113,16 @@ void GenerateKeys() {
 }
 
 void CheckKeys() {
-    static const char* const kColourNames[2] = {"Black", "White"};
+    static const char* const kColourNames[2] = { "Black", "White" };
     for (int file = 1; file <= 8; ++file) {
         for (int rank = 1; rank <= 8; ++rank) {
-            const Square sq = MakeSquare(file, rank);
-            char         name[3] = {char('a' + file - 1), char('0' + rank), '\0'};
+            const Square sq      = MakeSquare(file, rank);
+            char         name[3] = { char('a' + file - 1), char('0' + rank), '\0' };
             for (int kind = 0; kind < 6; ++kind)
-                for (int colour : {kWhite, kBlack})
+                for (int colour : { kWhite, kBlack })
                     if (!IsUnique(PieceKey(kind, colour, sq)))
                         std::printf("ERROR: %s[ %s ][ %s ] not unique\n", kPieceTableNames[kind],
-                                    kColourNames[colour], name);
+                            kColourNames[colour], name);
         }
         if (!IsUnique(enPassantHashTable[file]))
             std::printf("ERROR: enPassantHashTable[ %c ] not unique\n", 'A' + file - 1);

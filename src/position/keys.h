@@ -30,9 +30,9 @@ extern HashKey bishopHashTable[kColourCount][kSquareSlots];
 extern HashKey rookHashTable[kColourCount][kSquareSlots];
 extern HashKey queenHashTable[kColourCount][kSquareSlots];
 extern HashKey kingHashTable[kColourCount][kSquareSlots];
-extern HashKey enPassantHashTable[kFileSlots];         // by file, 1 = a-file
-extern HashKey castlingHashTable[kColourCount][2];     // [colour][0 short, 1 long]
-extern HashKey movedHash;                              // XOR-ed in by every move
+extern HashKey enPassantHashTable[kFileSlots];     // by file, 1 = a-file
+extern HashKey castlingHashTable[kColourCount][2]; // [colour][0 short, 1 long]
+extern HashKey movedHash;                          // XOR-ed in by every move
 
 // Seeds the generator as srand48 does with the given seconds value.
 void SeedRandom(int64_t seconds);

@@ -30,10 +30,9 @@ struct CornerRight {
     uint8_t colour;
     uint8_t side; // 0 short, 1 long
 };
-constexpr CornerRight kCornerRights[4] = {{kH1, kWhiteShort, kWhite, 0},
-                                          {kA1, kWhiteLong, kWhite, 1},
-                                          {kH8, kBlackShort, kBlack, 0},
-                                          {kA8, kBlackLong, kBlack, 1}};
+constexpr CornerRight kCornerRights[4]
+    = { { kH1, kWhiteShort, kWhite, 0 }, { kA1, kWhiteLong, kWhite, 1 },
+          { kH8, kBlackShort, kBlack, 0 }, { kA8, kBlackLong, kBlack, 1 } };
 
 // Adds a table value to a positional score; the 16-bit wrap is intended.
 void AddPositional(uint8_t colour, int delta) {
@@ -47,33 +46,33 @@ int TableValue(uint8_t colour, Piece piece, Square sq) {
 
 HashKey KeyOf(uint8_t colour, Piece piece, Square sq) {
     const HashKey* z = GetHashTable(colour, piece);
-    return z ? z[sq] : HashKey {0, 0};
+    return z ? z[sq] : HashKey { 0, 0 };
 }
 
 // Removes the piece on sq from its colour's list: the last entry fills its slot.
 void RemoveFromList(uint8_t colour, Square sq) {
-    const uint8_t i    = pieceIndex[sq];
-    const uint8_t last = uint8_t(pieceCount[colour] - 1);
-    pieceCount[colour] = last;
-    pieceList[colour][i] = pieceList[colour][last];
+    const uint8_t i                         = pieceIndex[sq];
+    const uint8_t last                      = uint8_t(pieceCount[colour] - 1);
+    pieceCount[colour]                      = last;
+    pieceList[colour][i]                    = pieceList[colour][last];
     pieceIndex[pieceList[colour][i].square] = i;
 }
 
 // Appends a piece to the end of its colour's list.
 void AppendToList(uint8_t colour, Piece piece, Square sq) {
-    const uint8_t i = pieceCount[colour];
-    pieceIndex[sq]  = i;
-    pieceList[colour][i] = PieceEntry {sq, piece};
+    const uint8_t i      = pieceCount[colour];
+    pieceIndex[sq]       = i;
+    pieceList[colour][i] = PieceEntry { sq, piece };
     pieceCount[colour]   = uint8_t(i + 1);
 }
 
 // Moves whatever stands on from to the empty square to (board, index, list entry).
 void Relocate(uint8_t colour, Square from, Square to) {
-    board[to]      = board[from];
-    board[from]    = kEmpty;
-    pieceIndex[to] = pieceIndex[from];
+    board[to]                                = board[from];
+    board[from]                              = kEmpty;
+    pieceIndex[to]                           = pieceIndex[from];
     pieceList[colour][pieceIndex[to]].square = to;
-    pieceIndex[from] = 0;
+    pieceIndex[from]                         = 0;
 }
 
 struct CastleRook {
@@ -82,12 +81,17 @@ struct CastleRook {
 };
 
 CastleRook RookOfCastling(uint8_t colour, uint8_t flags) {
-    if (flags & kFlagShortCastle) return colour == kWhite ? CastleRook {kH1, kF1} : CastleRook {kH8, kF8};
-    return colour == kWhite ? CastleRook {kA1, kD1} : CastleRook {kA8, kD8};
+    if (flags & kFlagShortCastle)
+        return colour == kWhite ? CastleRook { kH1, kF1 } : CastleRook { kH8, kF8 };
+    return colour == kWhite ? CastleRook { kA1, kD1 } : CastleRook { kA8, kD8 };
 }
 
-char FileLetter(Square sq) { return char((sq & 15) | 0x60); }
-int  RankDigit(Square sq) { return RankOf(sq); }
+char FileLetter(Square sq) {
+    return char((sq & 15) | 0x60);
+}
+int RankDigit(Square sq) {
+    return RankOf(sq);
+}
 
 char PromotionLetter(Piece promotion) {
     if (promotion & kKnight) return 'n';
@@ -103,13 +107,19 @@ void FormatMoveText(const Move& m, char text[kMoveTextSize]) {
     const bool enginesMove = computerSide == sideToMove;
     captureMark            = enginesMove && !forceMode ? 'x' : '-';
     if (m.flags & kFlagShortCastle) {
-        std::memcpy(text, enginesMove ? "  0-0  " : computerSide == kBlack ? " e1-g1 " : " e8-g8 ",
-                    kMoveTextSize);
+        std::memcpy(text,
+            enginesMove                  ? "  0-0  "
+                : computerSide == kBlack ? " e1-g1 "
+                                         : " e8-g8 ",
+            kMoveTextSize);
         return;
     }
     if (m.flags & kFlagLongCastle) {
-        std::memcpy(text, enginesMove ? " 0-0-0 " : computerSide == kWhite ? " e8-c8 " : " e1-c1 ",
-                    kMoveTextSize);
+        std::memcpy(text,
+            enginesMove                  ? " 0-0-0 "
+                : computerSide == kWhite ? " e8-c8 "
+                                         : " e1-c1 ",
+            kMoveTextSize);
         return;
     }
     const Piece mover = board[m.from];
@@ -124,8 +134,8 @@ void FormatMoveText(const Move& m, char text[kMoveTextSize]) {
 }
 
 void MakeMove(const Move& m) {
-    const uint8_t s = sideToMove;
-    const uint8_t o = Opponent(s);
+    const uint8_t  s = sideToMove;
+    const uint8_t  o = Opponent(s);
     const uint16_t p = pathLength;
     const uint16_t n = uint16_t(p + 1);
 
@@ -139,9 +149,9 @@ void MakeMove(const Move& m) {
     pathLength = n;
 
     // 3. - 4. Ply data
-    castleRights[n] = castleRights[p];
-    HashKey K       = keyHistory[p];
-    const Piece P   = board[m.from];
+    castleRights[n]     = castleRights[p];
+    HashKey     K       = keyHistory[p];
+    const Piece P       = board[m.from];
     lastIrreversible[n] = ((P & kPawn) || m.captured != kEmpty) ? n : lastIrreversible[p];
 
     // 5. - 6. The mover's table difference and key
@@ -150,7 +160,8 @@ void MakeMove(const Move& m) {
 
     // 7. Rights ended by a corner square
     for (const CornerRight& corner : kCornerRights) {
-        if ((m.from == corner.square || m.to == corner.square) && (castleRights[n] & corner.right)) {
+        if ((m.from == corner.square || m.to == corner.square)
+            && (castleRights[n] & corner.right)) {
             castleRights[n] &= uint8_t(~corner.right);
             K ^= castlingHashTable[corner.colour][corner.side];
         }
@@ -158,7 +169,7 @@ void MakeMove(const Move& m) {
 
     // 8. A king move ends both rights of its colour
     if (P & kKing) {
-        kingSquare[s] = m.to;
+        kingSquare[s]            = m.to;
         const uint8_t shortRight = s == kWhite ? kWhiteShort : kBlackShort;
         const uint8_t longRight  = s == kWhite ? kWhiteLong : kBlackLong;
         if (castleRights[n] & shortRight) {
@@ -209,11 +220,11 @@ void MakeMove(const Move& m) {
     }
 
     // 12. The piece moves
-    board[m.to]     = board[m.from];
-    board[m.from]   = kEmpty;
-    pieceIndex[m.to] = pieceIndex[m.from];
+    board[m.to]                           = board[m.from];
+    board[m.from]                         = kEmpty;
+    pieceIndex[m.to]                      = pieceIndex[m.from];
     pieceList[s][pieceIndex[m.to]].square = m.to;
-    pieceIndex[m.from] = 0;
+    pieceIndex[m.from]                    = 0;
 
     // 13. En-passant square
     if (m.flags & kFlagDoublePush) {
@@ -259,7 +270,8 @@ void UnmakeMove() {
         const int        bonus = (m.flags & kFlagShortCastle) ? settings.castlingIncentive
                                                               : settings.castlingIncentive / 2;
         Relocate(s, rook.to, rook.from);
-        AddPositional(s, -(bonus - TableValue(s, kRook, rook.from) + TableValue(s, kRook, rook.to)));
+        AddPositional(
+            s, -(bonus - TableValue(s, kRook, rook.from) + TableValue(s, kRook, rook.to)));
     } else if (m.flags & kFlagEnPassant) {
         const Square c = pawnPushTargets[o][m.to][0];
         materialTotal[o] += pieceValue[m.captured & 0x7F];

@@ -11,7 +11,7 @@
 namespace quorvel {
 
 // Move flags.
-inline constexpr uint8_t kFlagDoublePush = 1;
+inline constexpr uint8_t kFlagDoublePush  = 1;
 inline constexpr uint8_t kFlagShortCastle = 2;
 inline constexpr uint8_t kFlagLongCastle  = 4;
 inline constexpr uint8_t kFlagEnPassant   = 8;
@@ -52,10 +52,10 @@ extern Square   epSquare[kPlyStackSize];         // square passed by a double pu
 extern uint16_t lastIrreversible[kPlyStackSize]; // ply of the latest pawn move or capture
 extern Move     moveStack[kPlyStackSize];        // move made from each ply (below validPlies)
 extern char     moveTextStack[kPlyStackSize][kMoveTextSize]; // texts of moveStack
-extern uint16_t pathLength;                      // ply of the current position
-extern uint16_t validPlies;                      // moveStack is valid below this ply
-extern Square   lastMoveTo;                      // to-square of the latest move, 0 at ply 0
-extern char     captureMark;                     // separator of the last formatted capture
+extern uint16_t pathLength;                                  // ply of the current position
+extern uint16_t validPlies;                                  // moveStack is valid below this ply
+extern Square   lastMoveTo;  // to-square of the latest move, 0 at ply 0
+extern char     captureMark; // separator of the last formatted capture
 
 // Writes the seven-character text of a move of the current position (not yet made).
 void FormatMoveText(const Move& m, char text[kMoveTextSize]);

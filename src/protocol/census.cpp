@@ -10,19 +10,19 @@
 namespace quorvel {
 
 uint16_t pieceValue[kPieceCodeCount];
-int whiteBareKing;
-int whiteOnlyPawns;
-int blackBareKing;
-int blackOnlyPawns;
-int pawnValuesDoubled;
-int bishopPairBonus;
-int rookBonus;
-int insufficientMaterial;
-int futilePosition;
+int      whiteBareKing;
+int      whiteOnlyPawns;
+int      blackBareKing;
+int      blackOnlyPawns;
+int      pawnValuesDoubled;
+int      bishopPairBonus;
+int      rookBonus;
+int      insufficientMaterial;
+int      futilePosition;
 
 namespace {
 void SetBothColours(Piece kind, int value) {
-    pieceValue[kind]             = uint16_t(value);
+    pieceValue[kind]              = uint16_t(value);
     pieceValue[kind | kColourBit] = uint16_t(value);
 }
 } // namespace
@@ -33,11 +33,16 @@ PieceCounts CountPieces() {
         const Piece p = board[sq];
         if (p == kEmpty || p >= kOffBoard) continue;
         const int c = p & kColourBit;
-        if (p & kPawn) ++n.pawns[c];
-        else if (p & kKnight) ++n.knights[c];
-        else if (p & kBishop) ++n.bishops[c];
-        else if (p & kRook) ++n.rooks[c];
-        else if (p & kQueen) ++n.queens[c];
+        if (p & kPawn)
+            ++n.pawns[c];
+        else if (p & kKnight)
+            ++n.knights[c];
+        else if (p & kBishop)
+            ++n.bishops[c];
+        else if (p & kRook)
+            ++n.rooks[c];
+        else if (p & kQueen)
+            ++n.queens[c];
     }
     return n;
 }
@@ -57,8 +62,8 @@ void RebuildPieceValues() {
 
 void MaterialCensus() {
     // 1. Counts
-    const PieceCounts n = CountPieces();
-    const int wu = n.pawns[kWhite] + n.knights[kWhite] + n.bishops[kWhite] + n.rooks[kWhite]
+    const PieceCounts n  = CountPieces();
+    const int         wu = n.pawns[kWhite] + n.knights[kWhite] + n.bishops[kWhite] + n.rooks[kWhite]
         + n.queens[kWhite];
     const int bu = n.pawns[kBlack] + n.knights[kBlack] + n.bishops[kBlack] + n.rooks[kBlack]
         + n.queens[kBlack];
@@ -76,8 +81,8 @@ void MaterialCensus() {
 
     // 3. Last pawn
     if (!pawnValuesDoubled && n.pawns[kWhite] + n.pawns[kBlack] == 1) {
-        pawnValuesDoubled          = 1;
-        settings.pawnValue        *= 2;
+        pawnValuesDoubled = 1;
+        settings.pawnValue *= 2;
         settings.pawnValueEndgame *= 2;
     }
 

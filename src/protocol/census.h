@@ -10,15 +10,15 @@
 namespace quorvel {
 
 extern uint16_t pieceValue[kPieceCodeCount]; // material value by piece code, 0 for non-pieces
-extern int whiteBareKing;        // White has nothing but its king
-extern int whiteOnlyPawns;       // White has pawns and no other piece
-extern int blackBareKing;        // Black has nothing but its king
-extern int blackOnlyPawns;       // Black has pawns and no other piece
-extern int pawnValuesDoubled;    // both pawn values were doubled once
-extern int bishopPairBonus;      // with bishopBonus, a whole pawn more instead
-extern int rookBonus;            // rooks are worth half a pawn more
-extern int insufficientMaterial; // neither side can mate
-extern int futilePosition;       // drawish material with two units left
+extern int      whiteBareKing;               // White has nothing but its king
+extern int      whiteOnlyPawns;              // White has pawns and no other piece
+extern int      blackBareKing;               // Black has nothing but its king
+extern int      blackOnlyPawns;              // Black has pawns and no other piece
+extern int      pawnValuesDoubled;           // both pawn values were doubled once
+extern int      bishopPairBonus;             // with bishopBonus, a whole pawn more instead
+extern int      rookBonus;                   // rooks are worth half a pawn more
+extern int      insufficientMaterial;        // neither side can mate
+extern int      futilePosition;              // drawish material with two units left
 
 struct PieceCounts {
     int pawns[kColourCount];

@@ -8,12 +8,12 @@
 #include "main/platform.h"
 #include "main/settings.h"
 #include "main/startup.h"
-#include "search/clock.h"
-#include "search/think.h"
 #include "protocol/edit.h"
 #include "protocol/engine_turn.h"
 #include "protocol/history.h"
 #include "protocol/move_input.h"
+#include "search/clock.h"
+#include "search/think.h"
 
 namespace quorvel {
 
@@ -40,7 +40,6 @@ namespace {
 constexpr const char* kMoveCharacters = "ijklmopstuvwxyz90"; // no move word contains these
 constexpr int8_t      kAnalyzeDepth   = 96;
 
-
 const char* AfterFirstWord(const char* line) {
     const char* p = line;
     while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
@@ -50,11 +49,12 @@ const char* AfterFirstWord(const char* line) {
 
 // Copies the next blank-delimited word of text into out (cleared first).
 const char* NextWord(const char* text, char out[kLineBufferSize]) {
-    out[0] = '\0';
+    out[0]        = '\0';
     const char* p = text;
     while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
     int n = 0;
-    while (*p && !std::isspace(static_cast<unsigned char>(*p)) && n < kLineBufferSize - 1) out[n++] = *p++;
+    while (*p && !std::isspace(static_cast<unsigned char>(*p)) && n < kLineBufferSize - 1)
+        out[n++] = *p++;
     out[n] = '\0';
     return p;
 }
@@ -74,7 +74,7 @@ int ReadNumbers(const char* line, int32_t* values[], int count) {
 }
 
 bool ReadNumber(const char* line, int32_t& value) {
-    int32_t* targets[1] = {&value};
+    int32_t* targets[1] = { &value };
     return ReadNumbers(line, targets, 1) == 1;
 }
 
@@ -152,7 +152,8 @@ bool OnVariant(const char* line) {
 
 // The table size for the protocol's memory value in megabytes: exact values first.
 int MemoryBits(int32_t megabytes, int current) {
-    static constexpr int32_t kExact[][2] = {{3, 16}, {6, 17}, {17, 18}, {22, 20}, {32, 19}, {84, 22}, {164, 23}};
+    static constexpr int32_t kExact[][2]
+        = { { 3, 16 }, { 6, 17 }, { 17, 18 }, { 22, 20 }, { 32, 19 }, { 84, 22 }, { 164, 23 } };
     for (const auto& pair : kExact)
         if (megabytes == pair[0]) return pair[1];
     if (megabytes < 5) return 16;
@@ -183,7 +184,9 @@ bool OnTold(const char* line) {
     return true;
 }
 
-bool OnNothing(const char*) { return true; }
+bool OnNothing(const char*) {
+    return true;
+}
 
 bool OnEdit(const char*) {
     EditPosition();
@@ -275,7 +278,7 @@ bool OnTime(const char* line) {
 }
 
 bool OnLevel(const char* line) {
-    int32_t* targets[3] = {&settings.movesPerControl, &engineClock, &clockIncrement};
+    int32_t* targets[3] = { &settings.movesPerControl, &engineClock, &clockIncrement };
     ReadNumbers(line, targets, 3);
     return true;
 }
@@ -310,20 +313,47 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"quit", OnQuit},         {"exit", OnExit},         {"go", OnGo},
-    {"new", OnNew},           {"sd", OnSd},             {"protover", OnProtover},
-    {"variant", OnVariant},   {"memory", OnMemory},     {"ics", OnIcs},
-    {"told", OnTold},         {"whispered", OnNothing}, {"heardkibitz", OnNothing},
-    {"heardshout", OnNothing}, {"heardsshout", OnNothing}, {"rating", OnNothing},
-    {"edit", OnEdit},         {"white", OnWhite},       {"black", OnBlack},
-    {"a2a3", OnA2a3},         {"force", OnForce},       {"draw", OnDraw},
-    {"result", OnResult},     {"st", OnSt},             {"undo", OnUndo},
-    {"remove", OnRemove},     {"ping", OnPing},         {"name", OnName},
-    {"analyze", OnAnalyze},   {"time", OnTime},         {"level", OnLevel},
-    {"easy", OnNothing},      {"hard", OnNothing},      {"accepted", OnNothing},
-    {"?", OnMoveNow},         {"computer", OnNothing},  {"otim", OnNothing},
-    {"post", OnPost},         {"nopost", OnNopost},     {"rejected", OnNothing},
-    {"random", OnNothing},    {"xboard", OnXboard},
+    { "quit", OnQuit },
+    { "exit", OnExit },
+    { "go", OnGo },
+    { "new", OnNew },
+    { "sd", OnSd },
+    { "protover", OnProtover },
+    { "variant", OnVariant },
+    { "memory", OnMemory },
+    { "ics", OnIcs },
+    { "told", OnTold },
+    { "whispered", OnNothing },
+    { "heardkibitz", OnNothing },
+    { "heardshout", OnNothing },
+    { "heardsshout", OnNothing },
+    { "rating", OnNothing },
+    { "edit", OnEdit },
+    { "white", OnWhite },
+    { "black", OnBlack },
+    { "a2a3", OnA2a3 },
+    { "force", OnForce },
+    { "draw", OnDraw },
+    { "result", OnResult },
+    { "st", OnSt },
+    { "undo", OnUndo },
+    { "remove", OnRemove },
+    { "ping", OnPing },
+    { "name", OnName },
+    { "analyze", OnAnalyze },
+    { "time", OnTime },
+    { "level", OnLevel },
+    { "easy", OnNothing },
+    { "hard", OnNothing },
+    { "accepted", OnNothing },
+    { "?", OnMoveNow },
+    { "computer", OnNothing },
+    { "otim", OnNothing },
+    { "post", OnPost },
+    { "nopost", OnNopost },
+    { "rejected", OnNothing },
+    { "random", OnNothing },
+    { "xboard", OnXboard },
 };
 
 bool IsBlankLine(const char* line) {
@@ -365,12 +395,12 @@ void CommandLoop() {
 
 void ResetProtocolState() {
     inputLine[0] = commandWord[0] = '\0';
-    forceMode = 0;
-    computerSide = kBlack;
+    forceMode                     = 0;
+    computerSide                  = kBlack;
     analyzeMode = xboardMode = icsMode = engineInitialised = 0;
     receivedMoveCount = blackToMoveHint = positionEdited = moveNowRequested = 0;
     moveTimeBudget = engineClock = clockIncrement = memorySize = 0;
-    bestScore = 0;
+    bestScore                                                  = 0;
 }
 
 } // namespace quorvel

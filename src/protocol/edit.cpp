@@ -20,13 +20,20 @@ namespace {
 
 Piece PieceForLetter(char letter) {
     switch (std::tolower(static_cast<unsigned char>(letter))) {
-    case 'b': return kBishop;
-    case 'k': return kKing;
-    case 'n': return kKnight;
-    case 'p': return kPawn;
-    case 'q': return kQueen;
-    case 'r': return kRook;
-    default: return kEmpty;
+    case 'b':
+        return kBishop;
+    case 'k':
+        return kKing;
+    case 'n':
+        return kKnight;
+    case 'p':
+        return kPawn;
+    case 'q':
+        return kQueen;
+    case 'r':
+        return kRook;
+    default:
+        return kEmpty;
     }
 }
 
@@ -39,10 +46,9 @@ void GrantCastlingRights() {
         Square  king;
         Square  rook;
     };
-    static constexpr Right kRights[4] = {{kWhiteShort, kWhite, 0, kE1, kH1},
-                                         {kWhiteLong, kWhite, 1, kE1, kA1},
-                                         {kBlackShort, kBlack, 0, kE8, kH8},
-                                         {kBlackLong, kBlack, 1, kE8, kA8}};
+    static constexpr Right kRights[4]
+        = { { kWhiteShort, kWhite, 0, kE1, kH1 }, { kWhiteLong, kWhite, 1, kE1, kA1 },
+              { kBlackShort, kBlack, 0, kE8, kH8 }, { kBlackLong, kBlack, 1, kE8, kA8 } };
     for (const Right& r : kRights) {
         if (board[r.king] == Piece(kKing | r.colour) && board[r.rook] == Piece(kRook | r.colour)) {
             castleRights[pathLength] |= r.bit;
@@ -54,7 +60,7 @@ void GrantCastlingRights() {
 } // namespace
 
 bool PositionIsPlayable() {
-    int kings[kColourCount] = {0, 0};
+    int kings[kColourCount] = { 0, 0 };
     for (int sq = kA1; sq <= kH8; ++sq) {
         const Piece p = board[sq];
         if (p == kEmpty || p >= kOffBoard) continue;
@@ -112,9 +118,9 @@ void EditPosition() {
         const char c = line[0];
         if (c == 'c') {
             colour = Opponent(colour);
-        } else if (c != '\0' && std::strchr("BKNPQR", c) != nullptr && line[1] >= 'a' && line[1] <= 'h'
-                   && line[2] >= '1' && line[2] <= '8') {
-            const char text[5] = {colour == kWhite ? 'W' : 'B', c, line[1], line[2], '\0'};
+        } else if (c != '\0' && std::strchr("BKNPQR", c) != nullptr && line[1] >= 'a'
+            && line[1] <= 'h' && line[2] >= '1' && line[2] <= '8') {
+            const char text[5] = { colour == kWhite ? 'W' : 'B', c, line[1], line[2], '\0' };
             PlacePieceText(text);
         }
     }

@@ -23,7 +23,7 @@ constexpr uint32_t kEndgameMaterial   = 5000;
 constexpr int16_t  kOwnMateScore      = 9999;
 constexpr int      kDrawOfferMoves    = 240;
 constexpr int16_t  kDrawAcceptScore   = -300;
-constexpr int      kOfferClearings[5] = {300, 320, 340, 360, 380};
+constexpr int      kOfferClearings[5] = { 300, 320, 340, 360, 380 };
 
 // A position the engine can neither search nor play in: an edited position that is
 // not a legal chess position, or a game whose path is full.
@@ -42,7 +42,8 @@ bool RefuseUnplayable() {
 
 void AnnounceEndgame() {
     if (endgameReached || analyzeMode) return;
-    if (uint32_t(materialTotal[kWhite]) <= kEndgameMaterial && uint32_t(materialTotal[kBlack]) <= kEndgameMaterial) {
+    if (uint32_t(materialTotal[kWhite]) <= kEndgameMaterial
+        && uint32_t(materialTotal[kBlack]) <= kEndgameMaterial) {
         endgameReached = 1;
         std::printf("\n[Quorvel] endgame reached\n");
     }
@@ -51,11 +52,13 @@ void AnnounceEndgame() {
 // Returns true when the engine resigns.
 bool ConsiderResigning() {
     if (!settings.useResign || analyzeMode) return false;
-    if (int64_t(bestScore) < -int64_t(settings.resignThreshold) && resignCount < settings.resignCountLimit) {
-        std::printf("[quorvel] score is %d | concede score is -%d\n", bestScore, settings.resignThreshold);
+    if (int64_t(bestScore) < -int64_t(settings.resignThreshold)
+        && resignCount < settings.resignCountLimit) {
+        std::printf(
+            "[quorvel] score is %d | concede score is -%d\n", bestScore, settings.resignThreshold);
         if (icsMode)
             std::printf("tellics whisper [quorvel] score is %d | concede score is -%d\n", bestScore,
-                        settings.resignThreshold);
+                settings.resignThreshold);
         ++resignCount;
         if (resignCount == settings.resignCountLimit) {
             std::printf("resign\n");
@@ -111,10 +114,14 @@ void FormatCoordinateMove(const Move& m, char text[kMoveTextSize]) {
     text[n++] = char('0' + RankOf(m.from));
     text[n++] = char('a' + FileOf(m.to) - 1);
     text[n++] = char('0' + RankOf(m.to));
-    if (m.promotion & kKnight) text[n++] = 'n';
-    else if (m.promotion & kBishop) text[n++] = 'b';
-    else if (m.promotion & kRook) text[n++] = 'r';
-    else if (m.promotion & kQueen) text[n++] = 'q';
+    if (m.promotion & kKnight)
+        text[n++] = 'n';
+    else if (m.promotion & kBishop)
+        text[n++] = 'b';
+    else if (m.promotion & kRook)
+        text[n++] = 'r';
+    else if (m.promotion & kQueen)
+        text[n++] = 'q';
     text[n] = '\0';
 }
 
@@ -149,7 +156,9 @@ bool EngineTurn() {
     return false;
 }
 
-bool AnswerDrawOffer() { return drawOffered || bestScore <= kDrawAcceptScore; }
+bool AnswerDrawOffer() {
+    return drawOffered || bestScore <= kDrawAcceptScore;
+}
 
 void HandleDrawOffer() {
     if (AnswerDrawOffer()) {

@@ -18,7 +18,9 @@ namespace {
 
 constexpr int kPromotionLetterIndex = 5; // in the rewritten word e7-e8q
 
-bool IsPromotionLetter(char c) { return c != '\0' && std::strchr("qQrRnNbB", c) != nullptr; }
+bool IsPromotionLetter(char c) {
+    return c != '\0' && std::strchr("qQrRnNbB", c) != nullptr;
+}
 
 bool IsOneOf(const char* word, const char* const (&words)[4]) {
     for (const char* w : words)
@@ -43,10 +45,10 @@ void Rewrite(char* word) {
     char       out[kLineBufferSize];
     const bool letter = std::strlen(word) >= 5 && IsPromotionLetter(word[4]);
     if (sideToMove == computerSide) {
-        static const char* const kShort[4] = {"e8g8", "e1g1", "O-O", "o-o"};
-        static const char* const kLong[4]  = {"e8c8", "e1c1", "O-O-O", "o-o-o"};
-        const uint8_t rights    = castleRights[pathLength];
-        const bool    white     = sideToMove == kWhite;
+        static const char* const kShort[4] = { "e8g8", "e1g1", "O-O", "o-o" };
+        static const char* const kLong[4]  = { "e8c8", "e1c1", "O-O-O", "o-o-o" };
+        const uint8_t            rights    = castleRights[pathLength];
+        const bool               white     = sideToMove == kWhite;
         if (IsOneOf(word, kShort) && (rights & (white ? kWhiteShort : kBlackShort))) {
             std::strcpy(word, "0-0");
             return;
@@ -78,8 +80,8 @@ bool TextBeginsWith(const char* text, const char* word) {
 }
 
 bool Match(const char* word) {
-    Move*         list  = nullptr;
-    const uint8_t count = GenerateMoves(list);
+    Move*         list   = nullptr;
+    const uint8_t count  = GenerateMoves(list);
     bool          played = false;
     for (int i = 0; i < count && !played; ++i) {
         char text[kMoveTextSize];
@@ -98,8 +100,10 @@ bool ParseMoveWord(bool report) {
     char* word = commandWord;
     // 1. Empty word
     if (word[0] == '\0') {
-        if (skipEmptyMove) skipEmptyMove = 0;
-        else if (report) std::printf("Error: (move required)\n");
+        if (skipEmptyMove)
+            skipEmptyMove = 0;
+        else if (report)
+            std::printf("Error: (move required)\n");
         return false;
     }
     // The game's path has a fixed length; a move beyond it is refused.
@@ -117,8 +121,12 @@ bool ParseMoveWord(bool report) {
 
 } // namespace
 
-bool ParseMove() { return ParseMoveWord(true); }
+bool ParseMove() {
+    return ParseMoveWord(true);
+}
 
-bool ParseMoveSilently() { return ParseMoveWord(false); }
+bool ParseMoveSilently() {
+    return ParseMoveWord(false);
+}
 
 } // namespace quorvel

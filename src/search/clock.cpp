@@ -24,17 +24,23 @@ void ApplyTimeCommand(int32_t centiseconds) {
     moveTimeBudget = ClampBudget(int64_t(engineClock) / shares * 10);
 }
 
-void ApplyMoveTimeCommand() { moveTimeBudget = ClampBudget(int64_t(moveTimeBudget) * 1000); }
+void ApplyMoveTimeCommand() {
+    moveTimeBudget = ClampBudget(int64_t(moveTimeBudget) * 1000);
+}
 
 void ApplyGoCommand() {
     if (receivedMoveCount <= 0) return;
     receivedMoveCount /= 2;
     moveTimeBudget = ClampBudget(int64_t(moveTimeBudget) + 2 * int64_t(settings.movesPerControl)
-                                 - 6 * int64_t(receivedMoveCount));
+        - 6 * int64_t(receivedMoveCount));
 }
 
-double ElapsedSeconds() { return WallSeconds() - searchStartTime; }
+double ElapsedSeconds() {
+    return WallSeconds() - searchStartTime;
+}
 
-bool DeadlineReached() { return NowMs() >= searchDeadline; }
+bool DeadlineReached() {
+    return NowMs() >= searchDeadline;
+}
 
 } // namespace quorvel

@@ -15,10 +15,10 @@ extern double  searchStartTime; // wall clock in seconds at the search start
 // Clamps a budget computed in 64 bits to the 32-bit range.
 int32_t ClampBudget(int64_t ms);
 
-void ApplyTimeCommand(int32_t centiseconds); // time N
-void ApplyMoveTimeCommand();                  // st N (after N is read into the budget)
-void ApplyGoCommand();                        // go
-double ElapsedSeconds();                      // wall clock minus searchStartTime
+void   ApplyTimeCommand(int32_t centiseconds); // time N
+void   ApplyMoveTimeCommand();                 // st N (after N is read into the budget)
+void   ApplyGoCommand();                       // go
+double ElapsedSeconds();                       // wall clock minus searchStartTime
 bool   DeadlineReached();
 
 } // namespace quorvel

@@ -21,7 +21,7 @@ int16_t LeafReturn(PathMove** slot, int16_t v) {
 } // namespace
 
 int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth, int16_t ttValue,
-                uint8_t ttFlag, uint32_t ttNodes) {
+    uint8_t ttFlag, uint32_t ttNodes) {
     // 1. - 3. Stand pat
     const int16_t V = Evaluate(ttDepth, ttValue, ttFlag, ttNodes);
     if (V >= beta) return LeafReturn(slot, V);
@@ -39,13 +39,14 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth, in
     ++stats.nodes;
 
     // 6. Variation move first
-    Move m      = {};
-    bool skipM  = false;
+    Move m     = {};
+    bool skipM = false;
     if (ref && *slot != nullptr) {
         m     = (*slot)->move;
         skipM = true;
         MakeMove(m);
-        const int16_t s = int16_t(-Quiesce(int16_t(-beta), int16_t(-a), &(*slot)->next, kProbeRequest, 0, 0, 0));
+        const int16_t s = int16_t(
+            -Quiesce(int16_t(-beta), int16_t(-a), &(*slot)->next, kProbeRequest, 0, 0, 0));
         UnmakeMove();
         if (s > V) {
             best = s;
@@ -70,7 +71,8 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth, in
         if (!(skipM && x == m)) {
             PathMove* child = nullptr;
             MakeMove(x);
-            const int16_t s = int16_t(-Quiesce(int16_t(-beta), int16_t(-a), &child, kProbeRequest, 0, 0, 0));
+            const int16_t s
+                = int16_t(-Quiesce(int16_t(-beta), int16_t(-a), &child, kProbeRequest, 0, 0, 0));
             UnmakeMove();
             if (s > best) {
                 best = s;

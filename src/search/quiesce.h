@@ -9,6 +9,6 @@
 namespace quorvel {
 
 int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth, int16_t ttValue,
-                uint8_t ttFlag, uint32_t ttNodes);
+    uint8_t ttFlag, uint32_t ttNodes);
 
 } // namespace quorvel

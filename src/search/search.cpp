@@ -18,8 +18,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr int  kFiftyMoveRule   = 100;
-constexpr Move kNoMove          = {};
+constexpr int  kFiftyMoveRule    = 100;
+constexpr Move kNoMove           = {};
 constexpr int  kDeepestSearchPly = kPlyStackSize - 2;
 
 bool IsDraw() {
@@ -39,7 +39,9 @@ int16_t CountLeaf(uint32_t n0, int16_t value) {
     return value;
 }
 
-bool BudgetSpent() { return nodeLimit != kNoNodeLimit && stats.nodes - stats.creditedNodes >= nodeLimit; }
+bool BudgetSpent() {
+    return nodeLimit != kNoNodeLimit && stats.nodes - stats.creditedNodes >= nodeLimit;
+}
 
 // Marks a variation that comes from the quiescence search with a leading dot.
 void MarkQuiescent(PathMove* node) {
@@ -77,11 +79,11 @@ void PrintIllegalMoveCount(int count) {
 }
 
 int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
-    const uint8_t  s        = sideToMove;
-    const uint8_t  o        = Opponent(s);
-    const int16_t  alpha0   = alpha;
-    const uint32_t n0Entry  = stats.nodes;
-    uint32_t       n0       = n0Entry;
+    const uint8_t  s       = sideToMove;
+    const uint8_t  o       = Opponent(s);
+    const int16_t  alpha0  = alpha;
+    const uint32_t n0Entry = stats.nodes;
+    uint32_t       n0      = n0Entry;
 
     // 1. Draw by the fifty-move rule or repetition
     if (IsDraw()) return CountLeaf(n0, 0);
@@ -161,7 +163,8 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
         if (first) {
             *slot = NewPathMove(mt);
             MakeMove(mt);
-            best = int16_t(-Search(int8_t(depth - 1), int16_t(-beta), int16_t(-alpha), &(*slot)->next));
+            best = int16_t(
+                -Search(int8_t(depth - 1), int16_t(-beta), int16_t(-alpha), &(*slot)->next));
             UnmakeMove();
             bestMove = mt;
             if (stopSearch) return int16_t(-kInfinity);
@@ -172,15 +175,16 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
             PathMove* child    = nullptr;
             bool      improved = false;
             MakeMove(mt);
-            const int16_t v = int16_t(-Search(int8_t(depth - 1), int16_t(-alpha - 1), int16_t(-alpha), &child));
+            const int16_t v
+                = int16_t(-Search(int8_t(depth - 1), int16_t(-alpha - 1), int16_t(-alpha), &child));
             if (v > best && !stopSearch) {
                 FreePath((*slot)->next);
                 (*slot)->next = child;
                 child         = nullptr;
-                best = v < beta
-                    ? int16_t(-Search(int8_t(depth - 1), int16_t(-kInfinity), int16_t(-v), &(*slot)->next))
-                    : v;
-                improved = true;
+                best          = v < beta ? int16_t(-Search(
+                                    int8_t(depth - 1), int16_t(-kInfinity), int16_t(-v), &(*slot)->next))
+                                         : v;
+                improved      = true;
             }
             UnmakeMove();
             FreePath(child);
@@ -202,7 +206,9 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
         if (count == 0) {
             ++stats.leafNodes;
             --stats.interiorNodes;
-            return IsAttacked(kingSquare[s], o) ? int16_t(int(pathLength) - int(startPly) - kMateScore) : 0;
+            return IsAttacked(kingSquare[s], o)
+                ? int16_t(int(pathLength) - int(startPly) - kMateScore)
+                : 0;
         }
         if (checkCount != 0 && !HasLegalMove()) {
             ReleaseMoveList(list);
@@ -220,18 +226,20 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
             if (first) {
                 *slot = NewPathMove(x);
                 MakeMove(x);
-                best     = int16_t(-Search(int8_t(depth - 1), int16_t(-beta), int16_t(-alpha), &(*slot)->next));
+                best = int16_t(
+                    -Search(int8_t(depth - 1), int16_t(-beta), int16_t(-alpha), &(*slot)->next));
                 first    = false;
                 improved = true;
             } else {
                 MakeMove(x);
-                const int16_t value = int16_t(-Search(int8_t(depth - 1), int16_t(-alpha - 1), int16_t(-alpha), &child));
+                const int16_t value = int16_t(
+                    -Search(int8_t(depth - 1), int16_t(-alpha - 1), int16_t(-alpha), &child));
                 if (value > best && !stopSearch) {
                     FreePath((*slot)->next);
                     (*slot)->next = child;
                     child         = nullptr;
                     best = value < beta ? int16_t(-Search(int8_t(depth - 1), int16_t(-kInfinity),
-                                                          int16_t(-value), &(*slot)->next))
+                               int16_t(-value), &(*slot)->next))
                                         : value;
                     improved = true;
                 }
@@ -258,12 +266,16 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
 
 history:
     // 10. History reward for a quiet best move
-    if (bestMove.from != kNoSquare && !(bestMove.flags & kFlagCapture)) RewardHistory(s, bestMove, depth);
+    if (bestMove.from != kNoSquare && !(bestMove.flags & kFlagCapture))
+        RewardHistory(s, bestMove, depth);
 
     // 11. - 12. Bound and store
     if (transpo) {
-        const uint8_t flag = best <= alpha0 ? kBoundUpper : best >= beta ? kBoundLower : kBoundExact;
-        StoreTable(keyHistory[pathLength], depth, flag, bestMove, best, stats.nodes - n0Entry, startPly);
+        const uint8_t flag = best <= alpha0 ? kBoundUpper
+            : best >= beta                  ? kBoundLower
+                                            : kBoundExact;
+        StoreTable(
+            keyHistory[pathLength], depth, flag, bestMove, best, stats.nodes - n0Entry, startPly);
     }
     return best;
 }

@@ -19,14 +19,16 @@ uint64_t CountedEntries() {
 }
 } // namespace
 
-void ResetSearchStats() { stats = SearchStats {}; }
+void ResetSearchStats() {
+    stats = SearchStats {};
+}
 
 void CheckNodeBudget() {
     if (nodeLimit != kNoNodeLimit && stats.nodes - stats.creditedNodes >= nodeLimit) stopSearch = 1;
 }
 
 uint32_t CountFilledEntries() {
-    const uint64_t size = CountedEntries();
+    const uint64_t size   = CountedEntries();
     uint32_t       filled = 0;
     for (uint64_t i = 0; i < size; ++i) filled += (transTable[i].tag & 3) != 0;
     return filled;
@@ -48,24 +50,25 @@ void PrintNodeLine(double elapsedSeconds) {
         ? 0
         : (unsigned long)(double(stats.nodes) / elapsedSeconds);
     std::printf("%lu nodes (int:%lu, leaf:%lu, quies:%lu), %lu n/s\n", (unsigned long)stats.nodes,
-                (unsigned long)stats.interiorNodes, (unsigned long)stats.leafNodes,
-                (unsigned long)stats.quiesNodes, rate);
+        (unsigned long)stats.interiorNodes, (unsigned long)stats.leafNodes,
+        (unsigned long)stats.quiesNodes, rate);
 }
 
 void PrintTableLines() {
     const uint32_t filled = CountFilledEntries();
-    const double   hitRate = stats.ttReads == 0 ? 0.0 : stats.ttHits * 100.0 / double(stats.ttReads);
+    const double hitRate  = stats.ttReads == 0 ? 0.0 : stats.ttHits * 100.0 / double(stats.ttReads);
     std::printf("%lu filled (%5.2f%%), %lu reads, %lu hits (%5.2f%%) %lu writes\n",
-                (unsigned long)filled, TableFillPercent(), (unsigned long)stats.ttReads,
-                (unsigned long)stats.ttHits, hitRate, (unsigned long)stats.ttWrites);
+        (unsigned long)filled, TableFillPercent(), (unsigned long)stats.ttReads,
+        (unsigned long)stats.ttHits, hitRate, (unsigned long)stats.ttWrites);
     std::printf("%lu collisions, %lu expected\n", (unsigned long)stats.ttCollisions,
-                (unsigned long)ExpectedCollisions(filled + stats.ttCollisions));
+        (unsigned long)ExpectedCollisions(filled + stats.ttCollisions));
 }
 
 void PrintGeneratorLine() {
-    const double average = generatorCalls == 0 ? 0.0 : double(movesGenerated) / double(generatorCalls);
+    const double average
+        = generatorCalls == 0 ? 0.0 : double(movesGenerated) / double(generatorCalls);
     std::printf("%lu moves in %lu times (%5.2f)\n", (unsigned long)movesGenerated,
-                (unsigned long)generatorCalls, average);
+        (unsigned long)generatorCalls, average);
 }
 
 } // namespace quorvel

@@ -35,7 +35,7 @@ void StartSearch() {
     // 1. - 5. Deadline, counters, a pending move-now request, the clock, root slots
     searchDeadline = NowMs() + moveTimeBudget;
     movesGenerated = generatorCalls = 0;
-    shortestMateFound = 0;
+    shortestMateFound               = 0;
     if (moveNowRequested) {
         stopSearch       = 1;
         moveNowRequested = 0;
@@ -103,9 +103,9 @@ void SearchFirstRootMove(int d, int16_t& score, int16_t& lastValue) {
         alpha       = int16_t(score - w);
         beta        = int16_t(score + w);
     }
-    PathMove** slot = &rootPaths[0]->next;
-    const int16_t v = int16_t(-Search(int8_t(d - 1), int16_t(-beta), int16_t(-alpha), slot));
-    lastValue       = v;
+    PathMove**    slot = &rootPaths[0]->next;
+    const int16_t v    = int16_t(-Search(int8_t(d - 1), int16_t(-beta), int16_t(-alpha), slot));
+    lastValue          = v;
     if (stopSearch) {
         if (d == 1) score = 0;
         PrintThinkingLine(d, score, rootPaths[0]);
@@ -126,7 +126,7 @@ void SearchFirstRootMove(int d, int16_t& score, int16_t& lastValue) {
 // Searches a later root move with a null window; a move that takes the lead is
 // re-searched and goes to the head.
 void SearchLaterRootMove(int d, int i, int16_t& score, int16_t& lastValue) {
-    PathMove** slot = &rootPaths[i]->next;
+    PathMove**    slot = &rootPaths[i]->next;
     const int16_t v = int16_t(-Search(int8_t(d - 1), int16_t(-score - 1), int16_t(-score), slot));
     lastValue       = v;
     if (v > score && !stopSearch) {
@@ -152,8 +152,10 @@ int Iterate(int limit, int16_t& score) {
         // 3. The root moves
         for (int i = 0; i < rootMoveCount; ++i) {
             MakeMove(rootMoves[i]);
-            if (i == 0) SearchFirstRootMove(d, score, lastValue);
-            else SearchLaterRootMove(d, i, score, lastValue);
+            if (i == 0)
+                SearchFirstRootMove(d, score, lastValue);
+            else
+                SearchLaterRootMove(d, i, score, lastValue);
             UnmakeMove();
             if (stopSearch) break;
             if (score == kMateScore - d) {
@@ -201,7 +203,7 @@ void Think(int8_t depthLimit, Move& bestMove, int16_t& score) {
         if (!timeStamp) ClearOldEntries();
         if (settings.showHashStats)
             std::printf("[%lu positions remaining in transposition table]\n",
-                        (unsigned long)CountFilledEntries());
+                (unsigned long)CountFilledEntries());
     }
     std::memset(historyTable, 0, sizeof historyTable);
     BuildWorkingTables();
@@ -230,7 +232,7 @@ void Think(int8_t depthLimit, Move& bestMove, int16_t& score) {
     if (settings.showHashStats) PrintNodeLine(searchElapsed);
     if (transpo) {
         StoreTable(keyHistory[pathLength], counter - 1, kBoundExact, bestMove, score,
-                   stats.nodes + stats.creditedNodes, startPly);
+            stats.nodes + stats.creditedNodes, startPly);
         if (settings.showHashStats) PrintTableLines();
         if (stats.illegalTtMoves != 0) PrintIllegalMoveCount(int(stats.illegalTtMoves));
     }

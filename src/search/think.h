@@ -10,20 +10,20 @@
 
 namespace quorvel {
 
-inline constexpr int16_t kInfinity      = 16000;
-inline constexpr int16_t kMateScore     = 10000;
-inline constexpr int16_t kLostThreshold = -9900;
-inline constexpr int     kMaxStartPly   = 455;
+inline constexpr int16_t kInfinity        = 16000;
+inline constexpr int16_t kMateScore       = 10000;
+inline constexpr int16_t kLostThreshold   = -9900;
+inline constexpr int     kMaxStartPly     = 455;
 inline constexpr int     kDepthCapLowered = 10;
-inline constexpr int     kRootSlots     = 256;
+inline constexpr int     kRootSlots       = 256;
 
-extern uint8_t   stopSearch;         // raised when the search must end
-extern uint16_t  startPly;           // pathLength at the root of the current search
-extern int       shortestMateFound;  // analysis found a mate at an iteration's horizon
-extern Move*     rootMoves;          // the root moves in their current order
-extern uint8_t   rootMoveCount;      // how many
+extern uint8_t   stopSearch;            // raised when the search must end
+extern uint16_t  startPly;              // pathLength at the root of the current search
+extern int       shortestMateFound;     // analysis found a mate at an iteration's horizon
+extern Move*     rootMoves;             // the root moves in their current order
+extern uint8_t   rootMoveCount;         // how many
 extern PathMove* rootPaths[kRootSlots]; // variation of each root move
-extern double    searchElapsed;      // seconds from the search start to the last move loop's end
+extern double    searchElapsed;         // seconds from the search start to the last move loop's end
 
 // Searches the current position to at most depthLimit iterations. Writes the chosen
 // move (from 0 when none) and leaves the final score in score.

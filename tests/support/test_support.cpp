@@ -31,7 +31,7 @@ void SetUpPosition(const std::string& fen) {
     forceMode    = 0;
     std::fflush(stdout);
     PrepareEngineTables(kTestSeed);
-    std::string error;
+    std::string       error;
     const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
     ASSERT_TRUE(LoadFen(fen.empty() ? start : fen, error)) << error << " in " << fen;
 }
@@ -67,14 +67,14 @@ Move FindMove(const std::string& coordinates) {
 namespace {
 
 std::string MakeScratchDir() {
-    char pattern[] = "/tmp/quorvel-test-XXXXXX";
-    const char* dir = mkdtemp(pattern);
+    char        pattern[] = "/tmp/quorvel-test-XXXXXX";
+    const char* dir       = mkdtemp(pattern);
     return dir ? dir : "/tmp";
 }
 
-RunResult RunProcess(const std::string& binary, const std::vector<std::string>& args, const std::string& input,
-                     const std::string& workDir, double timeoutSeconds) {
-    RunResult   result;
+RunResult RunProcess(const std::string& binary, const std::vector<std::string>& args,
+    const std::string& input, const std::string& workDir, double timeoutSeconds) {
+    RunResult         result;
     const std::string inPath  = workDir + "/stdin.txt";
     const std::string outPath = workDir + "/stdout.txt";
     {
@@ -95,8 +95,9 @@ RunResult RunProcess(const std::string& binary, const std::vector<std::string>& 
         execv(binary.c_str(), argv.data());
         _exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-    int        status   = 0;
+    const auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    int status = 0;
     for (;;) {
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
@@ -116,8 +117,8 @@ RunResult RunProcess(const std::string& binary, const std::vector<std::string>& 
 
 } // namespace
 
-RunResult RunEngine(const std::string& input, const std::vector<std::string>& args, const std::string* ini,
-                    double timeoutSeconds) {
+RunResult RunEngine(const std::string& input, const std::vector<std::string>& args,
+    const std::string* ini, double timeoutSeconds) {
     const std::string dir = MakeScratchDir();
     if (ini != nullptr) {
         std::ofstream file(dir + "/quorvel.ini", std::ios::binary);
@@ -128,15 +129,20 @@ RunResult RunEngine(const std::string& input, const std::vector<std::string>& ar
     return result;
 }
 
-RunResult RunTool(const std::string& binary, const std::vector<std::string>& args, double timeoutSeconds) {
+RunResult RunTool(
+    const std::string& binary, const std::vector<std::string>& args, double timeoutSeconds) {
     const std::string dir    = MakeScratchDir();
     RunResult         result = RunProcess(binary, args, "", dir, timeoutSeconds);
     std::filesystem::remove_all(dir);
     return result;
 }
 
-std::string DataPath(const std::string& name) { return std::string(QUORVEL_TEST_DATA) + "/" + name; }
+std::string DataPath(const std::string& name) {
+    return std::string(QUORVEL_TEST_DATA) + "/" + name;
+}
 
-bool DeepTestsEnabled() { return std::getenv("QUORVEL_DEEP") != nullptr; }
+bool DeepTestsEnabled() {
+    return std::getenv("QUORVEL_DEEP") != nullptr;
+}
 
 } // namespace quorvel::test

@@ -31,10 +31,11 @@ struct RunResult {
     int         exitStatus = -1;
 };
 RunResult RunEngine(const std::string& input, const std::vector<std::string>& args = {},
-                    const std::string* ini = nullptr, double timeoutSeconds = 60);
+    const std::string* ini = nullptr, double timeoutSeconds = 60);
 
 // Runs a tool binary with arguments; returns standard output and the exit status.
-RunResult RunTool(const std::string& binary, const std::vector<std::string>& args, double timeoutSeconds = 120);
+RunResult RunTool(
+    const std::string& binary, const std::vector<std::string>& args, double timeoutSeconds = 120);
 
 // The data directory of the tests.
 std::string DataPath(const std::string& name);
