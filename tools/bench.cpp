@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    std::printf("depth %d, %zu positions\n", int(depth), fens.size());
     uint64_t totalNodes   = 0;
     double   totalSeconds = 0;
     for (size_t i = 0; i < fens.size(); ++i) {
