@@ -73,14 +73,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "games")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xboard")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "chess engine for xboard and other CECP interfaces
- Quorvel plays chess under a graphical interface that speaks the Chess Engine
- Communication Protocol version 2 (the xboard/WinBoard protocol), such as xboard.
- It searches with iterative-deepening alpha-beta and a capture search over a
- mailbox board with strictly legal move generation, evaluates by material and
- piece-square tables, and keeps a two-slot transposition table.
- .
- The package registers the engine with xboard and includes an example
- configuration file and the quorvel-perft and quorvel-bench tools.")
+# The summary becomes the first line of the package's description and this text the
+# rest; CPack indents its lines and marks the empty line as a paragraph break.
+set(CPACK_PACKAGE_DESCRIPTION
+  "Quorvel plays chess under a graphical interface that speaks the Chess Engine
+Communication Protocol version 2 (the xboard/WinBoard protocol), such as xboard.
+It searches with iterative-deepening alpha-beta and a capture search over a
+mailbox board with strictly legal move generation, evaluates by material and
+piece-square tables, and keeps a two-slot transposition table.
+
+The package registers the engine with xboard and includes an example
+configuration file and the quorvel-perft and quorvel-bench tools.")
+set(CPACK_STRIP_FILES ON)
 include(CPack)
