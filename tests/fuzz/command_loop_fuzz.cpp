@@ -1,0 +1,59 @@
+// The whole command loop fed arbitrary bytes as its standard input. The driver runs
+// the loop's own steps (the engine's turn when it is to move, otherwise one line)
+// so that it can keep every search small between two lines; quit and fatal errors
+// end the run by exception. Afterwards nothing may stay allocated and the position
+// must agree with a recomputation.
+#include <cstring>
+
+#include "fuzz_support.h"
+#include "main/platform.h"
+#include "position/board.h"
+#include "protocol/command_loop.h"
+#include "protocol/engine_turn.h"
+
+namespace {
+
+constexpr int kMaxEngineTurns = 6; // engine moves per input, so that one input stays cheap
+
+void RunLoop() {
+    using namespace quorvel;
+    int turns = 0;
+    forceMode = 1;
+    for (;;) {
+        fuzz::LimitSearch();
+        if (computerSide == sideToMove && !forceMode) {
+            if (++turns > kMaxEngineTurns)
+                forceMode = 1;
+            else if (EngineTurn())
+                return;
+            fuzz::CheckPosition("EngineTurn", false);
+            continue;
+        }
+        if (!ReadInputLine(inputLine)) return;
+        HandleLine(inputLine);
+        fuzz::CheckPosition("HandleLine", false);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    quorvel::fuzz::InitialiseFuzzing();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace quorvel;
+    fuzz::StartInput();
+    FILE* input = fuzz::OpenAsInput(data, size);
+    engineInput = input;
+    try {
+        RunLoop();
+    } catch (const ProcessEnded&) {
+        // quit, or a fatal error that ends the process
+    }
+    engineInput = stdin;
+    std::fclose(input);
+    fuzz::CheckNothingAllocated("command loop");
+    return 0;
+}

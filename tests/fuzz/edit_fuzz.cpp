@@ -1,0 +1,45 @@
+// edit with arbitrary lines, then the engine searches and moves in whatever position
+// resulted, for both sides, and takes its moves back. The first byte chooses whether
+// Black is to move when the edit begins (the GUI's a2a3 before edit).
+#include "fuzz_support.h"
+#include "main/platform.h"
+#include "position/board.h"
+#include "protocol/command_loop.h"
+#include "protocol/edit.h"
+#include "protocol/engine_turn.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    quorvel::fuzz::InitialiseFuzzing();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace quorvel;
+    if (size == 0) return 0;
+    const uint8_t options = data[0];
+    fuzz::StartInput();
+    FILE* input = fuzz::OpenAsInput(data + 1, size - 1);
+    try {
+        HandleLine("xboard\n");
+        HandleLine("new\n");
+        HandleLine("force\n");
+        if (options & 1) HandleLine("a2a3\n");
+        engineInput = input;
+        EditPosition();
+        fuzz::CheckPosition("EditPosition", false);
+        for (int turn = 0; turn < 2; ++turn) {
+            computerSide = sideToMove;
+            forceMode    = 0;
+            fuzz::LimitSearch();
+            if (EngineTurn()) break;
+            fuzz::CheckPosition("EngineTurn", false);
+        }
+        if (options & 2) HandleLine("analyze\n");
+        HandleLine("undo 2\n");
+        fuzz::CheckPosition("undo", false);
+    } catch (const ProcessEnded&) { }
+    engineInput = stdin;
+    std::fclose(input);
+    fuzz::CheckNothingAllocated("edit");
+    return 0;
+}

@@ -1,0 +1,85 @@
+#include "fuzz_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "main/initialise.h"
+#include "main/platform.h"
+#include "main/settings.h"
+#include "movegen/move_list.h"
+#include "position/board.h"
+#include "position/fen.h"
+#include "position/move.h"
+#include "protocol/command_loop.h"
+#include "protocol/edit.h"
+#include "search/stats.h"
+#include "search/variation.h"
+
+namespace quorvel::fuzz {
+
+void InitialiseFuzzing() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+    endByException = true;
+    PinSeedSeconds(kFuzzSeed);
+    // The engine reads quorvel.ini from its working directory at every new game; the
+    // runs must not depend on whatever file happens to lie there.
+    if (std::filesystem::exists("quorvel.ini")) {
+        std::fprintf(stderr, "run the fuzz targets in a directory without quorvel.ini\n");
+        std::abort();
+    }
+}
+
+void StartInput() {
+    ResetEngineState();
+    engineInput    = stdin;
+    endByException = true;
+    LimitSearch();
+}
+
+void LimitSearch() {
+    settings.ttSizeBits = kFuzzTableBits;
+    settings.depthCap   = kFuzzDepthCap;
+    if (moveTimeBudget > kFuzzTimeLimit || moveTimeBudget < 0) moveTimeBudget = kFuzzTimeLimit;
+    nodeLimit = kFuzzNodeLimit;
+}
+
+FILE* OpenAsInput(const uint8_t* data, size_t size) {
+    // fmemopen refuses a zero-sized buffer: an empty input is a stream with nothing in it.
+    static char empty[1];
+    FILE*       stream = size == 0 ? fmemopen(empty, 1, "r") : fmemopen((void*)data, size, "r");
+    if (stream == nullptr) std::abort();
+    if (size == 0) std::fgetc(stream);
+    return stream;
+}
+
+void CheckPosition(const char* where, bool checkMaterial) {
+    // Until the first new, go or edit the board is the all-zero board of process start.
+    if (board[0] != kOffBoard && !engineInitialised && !positionEdited) return;
+    int32_t running[kColourCount] = { materialTotal[kBlack], materialTotal[kWhite] };
+    if (!checkMaterial)
+        for (uint8_t c = 0; c < kColourCount; ++c) materialTotal[c] = MaterialFromScratch(c);
+    // An edited position that is no chess position (two kings of a colour) is refused
+    // for play and keeps only one king square: for it the key alone is compared.
+    const bool consistent = editedPositionPlayable
+        ? PositionIsConsistent(where, false)
+        : ComputeKeyFromScratch() == keyHistory[pathLength];
+    for (uint8_t c = 0; c < kColourCount; ++c) materialTotal[c] = running[c];
+    if (!consistent) {
+        std::fprintf(stderr, "inconsistent position after %s\n", where);
+        std::abort();
+    }
+}
+
+void CheckNothingAllocated(const char* where) {
+    if (moveListCount != 0 || pathMoveCount != 0) {
+        std::fprintf(stderr, "%s: %u move lists and %u path moves still allocated\n", where,
+            unsigned(moveListCount), unsigned(pathMoveCount));
+        std::abort();
+    }
+}
+
+} // namespace quorvel::fuzz
