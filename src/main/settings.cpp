@@ -135,17 +135,21 @@ bool ApplySpecialKey(const char* key, int v) {
 }
 
 // Reads one blank-delimited word of at most maxLength characters into out; the rest
-// of a longer word is read and dropped. Returns false at the end of the file.
+// of a longer word is read and dropped. Returns false when the word was too long.
 bool ReadWord(FILE* file, char* out, int maxLength) {
     int c = std::fgetc(file);
     while (c != EOF && std::isspace(c)) c = std::fgetc(file);
-    int n = 0;
+    int  n      = 0;
+    bool fitted = true;
     while (c != EOF && !std::isspace(c)) {
-        if (n < maxLength) out[n++] = char(c);
+        if (n < maxLength)
+            out[n++] = char(c);
+        else
+            fitted = false;
         c = std::fgetc(file);
     }
     out[n] = '\0';
-    return n > 0;
+    return fitted;
 }
 
 } // namespace
@@ -210,8 +214,10 @@ void ReadConfigFile(const char* fileName) {
     static char value[kConfigValueMaxLength + 1];
     for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
         if (c != '*') continue;
-        ReadWord(file, key, kConfigKeyMaxLength);
-        ReadWord(file, value, kConfigValueMaxLength);
+        // An entry whose key or value is too long is read to its end and skipped.
+        const bool keyFitted   = ReadWord(file, key, kConfigKeyMaxLength);
+        const bool valueFitted = ReadWord(file, value, kConfigValueMaxLength);
+        if (!keyFitted || !valueFitted) continue;
         for (int slot = 0; slot < kConfigKeySlots; ++slot) {
             if (configKeyTable[slot][0] != '\0' && std::strcmp(configKeyTable[slot], key) == 0) {
                 ApplyConfigKey(key, value);
