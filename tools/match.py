@@ -1,0 +1,317 @@
+#!/usr/bin/env python3
+"""Plays Quorvel against another xboard engine under xboard itself and sums up the games.
+
+xboard runs in match mode under a virtual X server (xvfb-run), with HOME pointed at a
+scratch folder so that its settings file never lands in the real home. Quorvel is always
+xboard's first engine; xboard alternates the colours from game to game, so odd games have
+Quorvel as White and even games as Black. Every game of the PGN record is classified:
+a normal ending (mate, resignation, agreed or claimed draw, an adjudication by the GUI)
+or an abnormal one (illegal move, false claim, time forfeit, crash or disconnection,
+no proper result). The debug log gives the engine's time use per move: the time between
+the last line the GUI sent before the engine's move and the move itself, against the
+clock the GUI last reported to the engine with "time".
+
+Examples:
+  tools/match.py --games 10 --tc 0:30 --inc 1
+  tools/match.py --games 4 --opponent /usr/games/fairymax --positions tests/e2e/black_to_move.fen
+  tools/match.py --games 2 --st 1 --out /tmp/m1 --json /tmp/m1/summary.json
+
+The exit status is 0 when every game ended normally, 1 when any ended abnormally,
+2 when the match could not be run at all.
+"""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ENGINE_NAME = "Quorvel"
+
+# The order matters: the first category whose pattern is found in a game's closing
+# comment names the ending. A false claim is tested before an illegal move, because
+# xboard's text for a false illegal-move claim contains both words.
+ABNORMAL = [
+    ("false claim", re.compile(r"false", re.I)),
+    ("illegal move", re.compile(r"illegal|forfeit due", re.I)),
+    ("time forfeit", re.compile(r"on time|flag fell|time forfeit", re.I)),
+    ("crash or disconnection", re.compile(r"exit|disconnect|crash|terminat|abort|killed", re.I)),
+]
+ABNORMAL_KINDS = [kind for kind, _ in ABNORMAL] + ["no result"]
+
+XBOARD_FIXED = [
+    "-xexit",
+    "-saveSettingsOnExit", "false",
+    "-autoInstall", "",
+    "-popupMoveErrors", "false",
+    "-autoCallFlag", "true",
+    "-debug",
+]
+
+
+def find_program(name):
+    """Debian installs xboard and its engines in /usr/games, which is not on root's PATH."""
+    if os.path.sep in name:
+        return name
+    found = shutil.which(name) or shutil.which(name, path="/usr/games")
+    return found or name
+
+
+def parse_pgn(text):
+    """Returns the games of a PGN text as dictionaries of headers, moves text and result."""
+    games = []
+    for chunk in re.split(r"\n(?=\[Event )", text.strip()):
+        if not chunk.strip():
+            continue
+        headers = dict(re.findall(r'^\[(\w+) "(.*)"\]\s*$', chunk, re.M))
+        body = "\n".join(line for line in chunk.splitlines() if not line.startswith("["))
+        body = body.strip()
+        ending = re.search(r"(?:\{([^{}]*)\}\s*)?(1-0|0-1|1/2-1/2|\*)\s*$", body)
+        games.append({
+            "headers": headers,
+            "body": body,
+            "result_token": ending.group(2) if ending else None,
+            "comment": (ending.group(1) or "").strip() if ending else "",
+        })
+    return games
+
+
+def classify(game):
+    """Returns (outcome for Quorvel as 'win'/'draw'/'loss' or None, abnormal kind or None)."""
+    headers = game["headers"]
+    result = headers.get("Result")
+    token = game["result_token"]
+    if result not in ("1-0", "0-1", "1/2-1/2") or token != result:
+        return None, "no result"
+    for kind, pattern in ABNORMAL:
+        if pattern.search(game["comment"]):
+            abnormal = kind
+            break
+    else:
+        abnormal = "no result" if not game["comment"] else None
+    quorvel_white = headers.get("White", "").startswith(ENGINE_NAME)
+    if result == "1/2-1/2":
+        outcome = "draw"
+    elif (result == "1-0") == quorvel_white:
+        outcome = "win"
+    else:
+        outcome = "loss"
+    return outcome, abnormal
+
+
+LOG_LINE = re.compile(r"^(\d+) ([<>])(first|second)\s?: ?(.*)$")
+COORDINATE_WORD = re.compile(r"^(usermove )?[a-h][1-8][a-h][1-8][qrbnk]?$")
+
+
+def time_use(log_text, label="first"):
+    """Reads the engine's thinking time per move from xboard's debug log.
+
+    Returns a list of (milliseconds used, clock in milliseconds before the move or None)."""
+    moves = []
+    clock_ms = None
+    asked_at = None
+    for raw in log_text.splitlines():
+        m = LOG_LINE.match(raw)
+        if not m or m.group(3) != label:
+            continue
+        stamp, direction, text = int(m.group(1)), m.group(2), m.group(4).strip()
+        if direction == ">":
+            if text == "new":
+                clock_ms, asked_at = None, None
+            elif text.startswith("time "):
+                try:
+                    clock_ms = int(text.split()[1]) * 10
+                except (IndexError, ValueError):
+                    clock_ms = None
+            elif text == "go" or COORDINATE_WORD.match(text):
+                asked_at = stamp
+            elif text == "force":
+                asked_at = None
+        elif text.startswith("move ") and asked_at is not None:
+            moves.append((stamp - asked_at, clock_ms))
+            asked_at = None
+    return moves
+
+
+def build_command(args, out_dir, index, positions, display):
+    pgn = os.path.join(out_dir, "games.pgn")
+    log = os.path.join(out_dir, "xboard-debug.log")
+    engine_dir = os.path.join(out_dir, "engine")
+    opponent_dir = os.path.join(out_dir, "opponent")
+    cmd = ["xvfb-run"]
+    cmd += ["-n", str(display)] if display is not None else ["-a"]
+    cmd += ["-s", "-screen 0 1024x768x24"]
+    cmd += [find_program("xboard"),
+            "-fcp", os.path.abspath(args.engine), "-fd", engine_dir,
+            "-scp", find_program(args.opponent), "-sd", opponent_dir,
+            "-mg", str(args.games),
+            "-sgf", pgn, "-nameOfDebugFile", log] + XBOARD_FIXED
+    if args.st is not None:
+        cmd += ["-st", str(args.st)]
+    else:
+        cmd += ["-tc", args.tc]
+        if args.inc is not None:
+            cmd += ["-inc", str(args.inc)]
+        if args.mps is not None:
+            cmd += ["-mps", str(args.mps)]
+    if args.depth is not None:
+        cmd += ["-depth", str(args.depth)]
+    if positions:
+        cmd += ["-lpf", os.path.abspath(positions), "-lpi", str(index)]
+    if args.opening:
+        cmd += ["-lgf", os.path.abspath(args.opening), "-lgi", "1"]
+    cmd += args.xboard_arg
+    return cmd, pgn, log
+
+
+def run_match(args):
+    out_dir = os.path.abspath(args.out or tempfile.mkdtemp(prefix="quorvel-match-"))
+    os.makedirs(out_dir, exist_ok=True)
+    home = os.path.join(out_dir, "home")
+    for folder in ("engine", "opponent", home):
+        os.makedirs(os.path.join(out_dir, folder), exist_ok=True)
+    ini = os.path.join(out_dir, "engine", "quorvel.ini")
+    if args.ini:
+        shutil.copyfile(args.ini, ini)
+    elif os.path.exists(ini):
+        os.remove(ini)
+    env = dict(os.environ, HOME=home)
+    env["PATH"] = env.get("PATH", "") + ":/usr/games"
+
+    # With a position file every position is played as a pair of games, once with each
+    # colour, so that the engine meets every position from both sides.
+    runs = []
+    if args.positions:
+        count = sum(1 for line in open(args.positions) if line.strip() and not line.startswith("#"))
+        runs = [(i + 1, os.path.join(out_dir, f"position-{i + 1}")) for i in range(count)]
+    else:
+        runs = [(None, out_dir)]
+
+    games, moves, failures = [], [], []
+    for index, run_dir in runs:
+        os.makedirs(run_dir, exist_ok=True)
+        cmd, pgn, log = build_command(args, run_dir, index, args.positions, args.display)
+        cmd[cmd.index("-fd") + 1] = os.path.join(out_dir, "engine")
+        cmd[cmd.index("-sd") + 1] = os.path.join(out_dir, "opponent")
+        with open(os.path.join(run_dir, "xboard-output.txt"), "w") as output:
+            try:
+                status = subprocess.run(cmd, env=env, stdout=output, stderr=subprocess.STDOUT,
+                                        timeout=args.timeout, cwd=run_dir).returncode
+            except subprocess.TimeoutExpired:
+                status = "timeout"
+        if status != 0:
+            failures.append(f"xboard in {run_dir} ended with status {status}")
+        text = open(pgn).read() if os.path.exists(pgn) else ""
+        played = parse_pgn(text)
+        if len(played) != args.games:
+            failures.append(f"{run_dir}: {len(played)} of {args.games} games in the record")
+        for game in played:
+            game["record"] = pgn
+        games += played
+        if os.path.exists(log):
+            log_text = open(log, errors="replace").read()
+            moves += time_use(log_text)
+            for line in log_text.splitlines():
+                if "exited unexpectedly" in line:
+                    failures.append(f"{run_dir}: {line.strip()}")
+    return out_dir, games, moves, failures
+
+
+def summarise(args, out_dir, games, moves, failures):
+    tally = {"win": 0, "draw": 0, "loss": 0}
+    abnormal = {kind: 0 for kind in ABNORMAL_KINDS}
+    details = []
+    for number, game in enumerate(games, 1):
+        outcome, kind = classify(game)
+        if outcome:
+            tally[outcome] += 1
+        if kind:
+            abnormal[kind] += 1
+            headers = game["headers"]
+            details.append(f"game {number} ({headers.get('White')} - {headers.get('Black')}, "
+                           f"{game['record']}): {kind}: {game['comment'] or game['result_token']}")
+    used = [ms for ms, _ in moves]
+    shares = [ms / clock for ms, clock in moves if clock]
+    summary = {
+        "games": len(games),
+        "wins": tally["win"], "draws": tally["draw"], "losses": tally["loss"],
+        "abnormal": abnormal,
+        "abnormal_games": details,
+        "failures": failures,
+        "engine_moves": len(used),
+        "ms_per_move_median": statistics.median(used) if used else None,
+        "ms_per_move_max": max(used) if used else None,
+        "clock_share_median": statistics.median(shares) if shares else None,
+        "clock_share_p90": sorted(shares)[int(0.9 * (len(shares) - 1))] if shares else None,
+        "clock_share_max": max(shares) if shares else None,
+        "output": out_dir,
+    }
+    return summary
+
+
+def print_summary(summary):
+    print(f"games {summary['games']}: {summary['wins']} wins, {summary['draws']} draws, "
+          f"{summary['losses']} losses for {ENGINE_NAME}")
+    print("abnormal endings: " + ", ".join(f"{k} {v}" for k, v in summary["abnormal"].items()))
+    for line in summary["abnormal_games"] + summary["failures"]:
+        print("  " + line)
+    if summary["engine_moves"]:
+        line = (f"engine moves {summary['engine_moves']}: median {summary['ms_per_move_median']} ms,"
+                f" longest {summary['ms_per_move_max']} ms")
+        if summary["clock_share_median"] is not None:
+            line += (f"; share of the remaining clock per move: median "
+                     f"{summary['clock_share_median']:.3f}, 90th percentile "
+                     f"{summary['clock_share_p90']:.3f}, largest {summary['clock_share_max']:.3f}")
+        print(line)
+    print(f"records and debug logs: {summary['output']}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--engine", default=os.path.join(ROOT, "build", "quorvel"))
+    parser.add_argument("--opponent", default="hoichess",
+                        help="opponent engine command (hoichess, fairymax, gnuchessx ...)")
+    parser.add_argument("--games", type=int, default=2,
+                        help="games per match (per position with --positions)")
+    parser.add_argument("--tc", default="1:00", help="xboard time control, minutes[:seconds]")
+    parser.add_argument("--inc", type=float, help="increment in seconds (with --tc)")
+    parser.add_argument("--mps", type=int, help="moves per time control (with --tc)")
+    parser.add_argument("--st", type=float, help="fixed seconds per move instead of --tc")
+    parser.add_argument("--depth", type=int, help="fixed search depth for both engines")
+    parser.add_argument("--positions", help="FEN file; each position is played --games times")
+    parser.add_argument("--opening", help="PGN file whose first game gives the opening moves")
+    parser.add_argument("--ini", help="quorvel.ini to place in the engine's working folder")
+    parser.add_argument("--out", help="folder for the records and logs (default: a new temp folder)")
+    parser.add_argument("--display", type=int, help="X display number (default: a free one)")
+    parser.add_argument("--timeout", type=int, default=3600, help="seconds before xboard is killed")
+    parser.add_argument("--json", help="also write the summary as JSON to this file")
+    parser.add_argument("--xboard-arg", action="append", default=[],
+                        help="extra argument handed to xboard (repeatable)")
+    args = parser.parse_args()
+
+    if not os.access(args.engine, os.X_OK):
+        print(f"engine not found: {args.engine}", file=sys.stderr)
+        return 2
+    for program in ("xvfb-run", "xboard", args.opponent):
+        if not os.access(find_program(program), os.X_OK):
+            print(f"program not found: {program}", file=sys.stderr)
+            return 2
+
+    out_dir, games, moves, failures = run_match(args)
+    summary = summarise(args, out_dir, games, moves, failures)
+    print_summary(summary)
+    if args.json:
+        with open(args.json, "w") as handle:
+            json.dump(summary, handle, indent=1)
+    bad = any(summary["abnormal"].values()) or summary["failures"]
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
