@@ -1,0 +1,257 @@
+// The iterative-deepening driver: mates found at the expected iteration with their
+// stop lines, lost positions, no legal move at the root, a spent budget, a negative
+// depth limit, a pending move-now request and the lowered depth cap.
+#include <cstring>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include "search/ordering.h"
+#include "search/root_order.h"
+#include "search/search_setup.h"
+
+namespace quorvel::test {
+namespace {
+
+// The depth column and value of every thinking line, in order.
+struct ThinkingLine {
+    int depth;
+    int value;
+};
+std::vector<ThinkingLine> ThinkingLines(const std::string& output) {
+    std::vector<ThinkingLine> lines;
+    const std::regex          line(R"((^|\n)([ \d]\d) (-?\d+) \d+ \d+ )");
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), line);
+         it != std::sregex_iterator(); ++it)
+        lines.push_back({ std::stoi((*it)[2]), std::stoi((*it)[3]) });
+    return lines;
+}
+
+// The last line of the output.
+std::string LastLine(const std::string& output) {
+    const size_t end   = output.size() && output.back() == '\n' ? output.size() - 1 : output.size();
+    const size_t start = output.rfind('\n', end == 0 ? 0 : end - 1);
+    return output.substr(start == std::string::npos ? 0 : start + 1, end - start - 1);
+}
+
+// The order the driver starts from: the sorted root list with the table's move at
+// the head, computed here from the same pieces before the search runs.
+Move HeadOfOrderedList() {
+    std::memset(historyTable, 0, sizeof historyTable);
+    std::vector<Move> moves = LegalMoves();
+    SortRootMoves(moves.data(), int(moves.size()));
+    CaptureStdout([&] { FetchTableMove(moves.data(), int(moves.size())); });
+    return moves.front();
+}
+
+struct MateCase {
+    const char* name;
+    const char* fen;
+};
+
+const MateCase kMates[] = {
+    { "back rank, one move", "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1" },
+    { "rook and king, two moves", "7k/8/5K2/8/8/8/8/6R1 w - - 0 1" },
+    { "king hunt, three moves", "r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1" },
+};
+
+TEST(ThinkMates, ShortestMateFoundAtItsIterationAndStops) {
+    for (const MateCase& c : kMates) {
+        SCOPED_TRACE(c.name);
+        SetUpSearch(c.fen);
+        const int plies = ShortestMate(5);
+        ASSERT_GT(plies, 0) << "the position must hold a forced mate";
+        settings.showThinking = 1;
+        const ThinkResult r   = RunThink(20);
+        EXPECT_EQ(r.score, 10000 - plies);
+        // The chosen move mates in the remaining plies.
+        MakeMove(r.move);
+        EXPECT_TRUE(IsMatedWithin(plies - 1)) << Coordinates(r.move);
+        UnmakeMove();
+        // The search ends after the iteration that reaches the mate.
+        const auto lines = ThinkingLines(r.output);
+        ASSERT_FALSE(lines.empty()) << r.output;
+        EXPECT_EQ(lines.back().depth, plies) << r.output;
+        for (const ThinkingLine& l : lines) EXPECT_LE(l.depth, plies);
+        EXPECT_EQ(LastLine(r.output), "--> Shortest mate found, stop searching") << r.output;
+        EXPECT_EQ(CountLines(r.output, "--> Shortest mate found"), 1);
+    }
+}
+
+TEST(ThinkMates, QuietWithoutThinkingOutputAndGoesOnInAnalysis) {
+    const MateCase& c = kMates[1];
+    SetUpSearch(c.fen);
+    const int plies = ShortestMate(3);
+    ASSERT_GT(plies, 0);
+    // Thinking output off: same result, and only the empty line that the
+    // piece-square preparation writes.
+    const ThinkResult quiet = RunThink(20);
+    EXPECT_EQ(quiet.score, 10000 - plies);
+    EXPECT_EQ(quiet.output, "\n");
+    // Analysis of an edited position: no stop, and the lines after the mate was
+    // found carry the remark.
+    settings.showThinking = 1;
+    analyzeMode           = 1;
+    positionEdited        = 1;
+    const ThinkResult a   = RunThink(plies + 2);
+    EXPECT_EQ(a.score, 10000 - plies);
+    EXPECT_EQ(CountLines(a.output, "--> Shortest mate found, stop"), 0) << a.output;
+    const auto lines = ThinkingLines(a.output);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().depth, plies + 2) << a.output;
+    std::istringstream in(a.output);
+    for (std::string line; std::getline(in, line);) {
+        const auto parsed = ThinkingLines(line);
+        if (parsed.empty()) continue;
+        const bool remark = line.find(" (--> Shortest mate found!)") != std::string::npos;
+        // The first root move's line of an iteration is printed before the mate of
+        // that iteration is recognised.
+        EXPECT_EQ(remark, parsed[0].depth > plies) << line;
+    }
+}
+
+TEST(ThinkMates, BeingMatedScoresLostAndStops) {
+    const char* fens[] = { "k7/8/1K6/8/8/8/8/7R b - - 0 1", "3k4/8/3K4/8/8/8/8/R7 b - - 0 1" };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        SetUpSearch(fen);
+        const int plies = ShortestMated(4);
+        ASSERT_GT(plies, 0);
+        settings.showThinking = 1;
+        const ThinkResult r   = RunThink(20);
+        EXPECT_LE(r.score, -9900);
+        EXPECT_EQ(r.score, plies - 10000);
+        EXPECT_EQ(LastLine(r.output), "--> Best value loses, stop searching") << r.output;
+        EXPECT_NE(r.move.from, kNoSquare);
+        // In analysis the lost score does not end the search.
+        analyzeMode         = 1;
+        const ThinkResult a = RunThink(plies + 2);
+        EXPECT_EQ(CountLines(a.output, "--> Best value loses"), 0) << a.output;
+        EXPECT_EQ(ThinkingLines(a.output).back().depth, plies + 2);
+    }
+}
+
+TEST(ThinkRoot, NoLegalMoveAnnouncesAndLeavesNoRequestStanding) {
+    struct Case {
+        const char* fen;
+        const char* announcement;
+    } cases[] = {
+        { "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
+            "[Quorvel] Mate\ncomputer mates\n" },
+        { "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "[Quorvel] Stalemate\ngame is a draw\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        SetUpSearch(c.fen);
+        settings.showThinking   = 1;
+        settings.showHashStats  = 1;
+        computerSide            = kWhite;
+        moveNowRequested        = 1; // consumed by this search
+        const uint16_t    lists = moveListCount;
+        const uint16_t    paths = pathMoveCount;
+        const ThinkResult r     = RunThink(6, 321);
+        EXPECT_EQ(r.output,
+            "[0 positions remaining in transposition table]\n\n" + std::string(c.announcement));
+        EXPECT_EQ(r.move.from, kNoSquare);
+        EXPECT_EQ(r.score, 321);
+        EXPECT_EQ(computerSide, kBlack);
+        EXPECT_EQ(forceMode, 1);
+        EXPECT_EQ(moveNowRequested, 0);
+        EXPECT_EQ(moveListCount, lists);
+        EXPECT_EQ(pathMoveCount, paths);
+        // The next search, without anything in between, runs all its iterations.
+        std::string error;
+        ASSERT_TRUE(LoadFen("7k/8/5K2/8/8/8/8/6R1 w - - 0 1", error)) << error;
+        settings.showHashStats = 0;
+        const ThinkResult next = RunThink(2);
+        EXPECT_EQ(ThinkingLines(next.output).back().depth, 2) << next.output;
+    }
+}
+
+TEST(ThinkRoot, MoveNowRequestStopsTheNextSearchAfterItsFirstMove) {
+    SetUpSearch("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    settings.showThinking = 1;
+    const Move head       = HeadOfOrderedList();
+    moveNowRequested      = 1;
+    const ThinkResult r   = RunThink(6, 55);
+    EXPECT_EQ(moveNowRequested, 0);
+    EXPECT_EQ(r.score, 0);
+    EXPECT_EQ(Coordinates(r.move), Coordinates(head));
+    const auto lines = ThinkingLines(r.output);
+    ASSERT_EQ(lines.size(), 1u) << r.output;
+    EXPECT_EQ(lines[0].depth, 1);
+    EXPECT_EQ(lines[0].value, 0);
+    // The request was consumed: the following search is not cut short.
+    const ThinkResult next = RunThink(2);
+    EXPECT_EQ(ThinkingLines(next.output).back().depth, 2) << next.output;
+}
+
+TEST(ThinkRoot, SpentBudgetReturnsTheHeadWithoutSearching) {
+    const char* fens[] = { "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8" };
+    for (const int32_t budget : { 0, -50 }) {
+        for (const char* fen : fens) {
+            SCOPED_TRACE(fen);
+            SetUpSearch(fen);
+            settings.showThinking  = 1;
+            settings.showHashStats = 1;
+            moveTimeBudget         = budget;
+            const Move        head = HeadOfOrderedList();
+            const ThinkResult r    = RunThink(10, 77);
+            EXPECT_EQ(r.score, 0);
+            EXPECT_EQ(Coordinates(r.move), Coordinates(head));
+            EXPECT_TRUE(ThinkingLines(r.output).empty()) << r.output;
+            EXPECT_NE(
+                r.output.find("\n1 nodes (int:1, leaf:0, quies:0), 0 n/s\n"), std::string::npos)
+                << r.output;
+            EXPECT_EQ(stats.nodes, 1u);
+        }
+    }
+}
+
+TEST(ThinkRoot, NegativeDepthLimitStoresTheHeadWithoutSearching) {
+    SetUpSearch("rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8");
+    settings.showThinking  = 1;
+    const Move        head = HeadOfOrderedList();
+    const ThinkResult r    = RunThink(-3, 77);
+    EXPECT_EQ(r.score, 77);
+    EXPECT_EQ(Coordinates(r.move), Coordinates(head));
+    EXPECT_EQ(r.output, "\n");
+    EXPECT_EQ(stats.nodes, 0u);
+    ProbeResult tt;
+    ASSERT_TRUE(ProbeTable(keyHistory[pathLength], tt));
+    EXPECT_EQ(tt.depth, 0);
+    EXPECT_EQ(tt.flag, kBoundExact);
+    EXPECT_EQ(tt.value, 77);
+    EXPECT_EQ(Coordinates(tt.move), Coordinates(head));
+}
+
+TEST(ThinkRoot, DepthZeroRunsOnlyTheQuiescenceSearch) {
+    SetUpSearch("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    settings.showThinking  = 1;
+    const uint16_t    path = pathMoveCount;
+    const ThinkResult r    = RunThink(0, 44);
+    EXPECT_EQ(r.move.from, kNoSquare);
+    EXPECT_EQ(r.score, 44);
+    EXPECT_EQ(r.output, "\n");
+    EXPECT_GT(stats.quiesNodes, 0u);
+    EXPECT_EQ(pathMoveCount, path);
+}
+
+TEST(ThinkRoot, LoneKingLowersTheDepthCapForGood) {
+    SetUpSearch("8/8/8/4k3/8/8/3p4/K7 w - - 0 1");
+    settings.showThinking = 1;
+    whiteBareKing         = 1;
+    const ThinkResult r   = RunThink(14);
+    EXPECT_EQ(ThinkingLines(r.output).back().depth, 10) << r.output;
+    EXPECT_EQ(settings.depthCap, 10);
+    // Later searches stay capped, whatever the material.
+    whiteBareKing = 0;
+    std::string error;
+    ASSERT_TRUE(LoadFen("8/8/8/4k3/8/8/3p4/KR6 w - - 0 1", error)) << error;
+    const ThinkResult later = RunThink(14);
+    EXPECT_EQ(ThinkingLines(later.output).back().depth, 10) << later.output;
+}
+
+} // namespace
+} // namespace quorvel::test
