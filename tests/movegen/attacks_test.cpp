@@ -1,0 +1,139 @@
+// Attack, check and pin detection.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "movegen/attacks.h"
+#include "position/board.h"
+#include "position/square_names.h"
+#include "support/capture.h"
+#include "support/test_support.h"
+
+namespace quorvel::test {
+namespace {
+
+void Load(const std::string& fen) {
+    CaptureStdout([&] { SetUpPosition(fen); });
+}
+
+struct AttackCase {
+    const char* fen;
+    const char* square;
+    uint8_t     colour;
+    bool        attacked;
+    const char* why;
+};
+
+TEST(AttacksTest, IsAttackedByEachKindAndNeverThroughPieces) {
+    const char*      start   = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const AttackCase cases[] = {
+        { start, "e3", kWhite, true, "pawns d2 and f2" },
+        { start, "e4", kWhite, false, "nothing reaches e4" },
+        { start, "f3", kWhite, true, "knight g1 and pawns" },
+        { start, "d1", kWhite, true, "own pieces count as attacked" },
+        { start, "e6", kBlack, true, "black pawns" },
+        { start, "e5", kBlack, false, "" },
+        { "4k3/8/8/8/8/8/8/4K2R w - - 0 1", "h8", kWhite, true, "rook along the file" },
+        { "4k3/8/8/8/8/8/7P/4K2R w - - 0 1", "h8", kWhite, false, "rook behind an own pawn" },
+        { "4k3/8/8/8/8/8/8/B3K3 w - - 0 1", "h8", kWhite, true, "bishop along the long diagonal" },
+        { "4k3/8/8/8/3p4/8/8/B3K3 w - - 0 1", "h8", kWhite, false, "bishop behind a pawn" },
+        { "4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", "a8", kWhite, true, "queen on a file" },
+        { "4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", "h8", kWhite, true, "queen on a diagonal" },
+        { "4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", "b3", kWhite, false, "a knight's jump from the queen" },
+        { "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "b2", kWhite, false, "rooks do not move diagonally" },
+        { "4k3/8/8/8/8/8/8/B3K3 w - - 0 1", "a2", kWhite, false, "bishops do not move on files" },
+        { "4k3/8/8/8/8/8/8/N3K3 w - - 0 1", "b3", kWhite, true, "knight a1" },
+        { "4k3/8/8/8/8/8/8/N3K3 w - - 0 1", "c2", kWhite, true, "knight a1" },
+        { "4k3/8/8/8/8/8/8/N3K3 w - - 0 1", "b2", kWhite, false, "" },
+        { "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "f2", kWhite, true, "king" },
+        { "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e3", kWhite, false, "two steps from the king" },
+        { "4k3/8/8/8/8/8/P7/4K3 w - - 0 1", "b3", kWhite, true, "pawn a2 attacks b3 only" },
+        { "4k3/8/8/8/8/8/P7/4K3 w - - 0 1", "a3", kWhite, false, "a pawn does not attack ahead" },
+        { "4k3/p7/8/8/8/8/8/4K3 w - - 0 1", "b6", kBlack, true, "black pawn a7" },
+        { "4k3/p7/8/8/8/8/8/4K3 w - - 0 1", "b8", kBlack, false, "black pawns attack downwards" },
+        { "4k3/8/8/8/8/8/8/4K2R w - - 0 1", "h8", kBlack, false, "the other colour" },
+        { "4r1k1/8/8/8/8/8/4K3/8 w - - 0 1", "e1", kBlack, false,
+            "the square behind the king on the checking line" },
+    };
+    for (const AttackCase& c : cases) {
+        Load(c.fen);
+        EXPECT_EQ(IsAttacked(Sq(c.square), c.colour), c.attacked)
+            << c.fen << " " << c.square << " " << c.why;
+    }
+    // Lifting the king shows the attack through its square.
+    Load("4r1k1/8/8/8/8/8/4K3/8 w - - 0 1");
+    board[Sq("e2")] = kEmpty;
+    EXPECT_TRUE(IsAttacked(Sq("e1"), kBlack));
+    board[Sq("e2")] = Piece(kKing | kWhite);
+}
+
+struct CheckCase {
+    const char*                                  what;
+    const char*                                  fen;
+    std::vector<std::pair<const char*, int16_t>> records;
+    std::vector<std::pair<const char*, int16_t>> pins;
+};
+
+TEST(AttacksTest, ChecksAndPinsWithTheirRecordOrder) {
+    const CheckCase cases[] = {
+        { "start position", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {}, {} },
+        { "knight pinned on the file", "4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1", {}, { { "e2", 16 } } },
+        { "rook check on the file", "4r1k1/8/8/8/8/8/8/4K3 w - - 0 1", { { "e8", 16 } }, {} },
+        { "bishop before knight", "4k3/8/8/8/1b6/3n4/8/4K3 w - - 0 1",
+            { { "b4", 15 }, { "d3", 0 } }, {} },
+        { "rook before pawn", "4r1k1/8/8/3p4/4K3/8/8/8 w - - 0 1", { { "e8", 16 }, { "d5", 0 } },
+            {} },
+        { "knight before pawn", "6k1/8/8/3p4/4K3/2n5/8/8 w - - 0 1", { { "c3", 0 }, { "d5", 0 } },
+            {} },
+        { "pinned on a diagonal and on a rank", "k7/8/8/8/1b6/8/3N4/r1B1K3 w - - 0 1", {},
+            { { "d2", 15 }, { "c1", -1 } } },
+        { "black king checked up the file", "q3k3/8/8/8/4R3/8/8/4K3 b - - 0 1", { { "e4", -16 } },
+            {} },
+        { "black pawn pinned", "4k3/4p3/8/8/4R3/8/8/4K3 b - - 0 1", {}, { { "e7", -16 } } },
+        { "own piece in front of an own rook is no pin", "4k3/8/8/8/8/8/4N3/4KR2 w - - 0 1", {},
+            {} },
+        { "two own pieces on the line: no pin", "4r1k1/8/8/8/8/4B3/4N3/4K3 w - - 0 1", {}, {} },
+        { "enemy piece between king and enemy slider: neither", "4r1k1/8/8/8/8/8/4n3/4K3 w - - 0 1",
+            {}, {} },
+        { "two sliders: direction 0 of both kinds (file) before direction 1 (diagonal)",
+            "4r1k1/8/8/8/8/2b5/8/4K3 w - - 0 1", { { "e8", 16 }, { "c3", 15 } }, {} },
+    };
+    for (const CheckCase& c : cases) {
+        Load(c.fen);
+        // Stale pins from earlier calls must be cleared for the side's pieces.
+        for (int i = 0; i < pieceCount[sideToMove]; ++i)
+            pinDirection[pieceList[sideToMove][i].square] = 99;
+        FindChecksAndPins();
+        ASSERT_EQ(checkCount, c.records.size()) << c.what;
+        for (size_t i = 0; i < c.records.size(); ++i) {
+            EXPECT_EQ(checkers[i].square, Sq(c.records[i].first)) << c.what << " record " << i;
+            EXPECT_EQ(checkers[i].direction, c.records[i].second) << c.what << " record " << i;
+        }
+        for (size_t i = c.records.size(); i < kCheckRecords; ++i)
+            EXPECT_EQ(checkers[i].direction, 0) << c.what << " unused record " << i;
+        for (int i = 0; i < pieceCount[sideToMove]; ++i) {
+            const Square sq   = pieceList[sideToMove][i].square;
+            int16_t      want = 0;
+            for (const auto& [name, dir] : c.pins)
+                if (Sq(name) == sq) want = dir;
+            EXPECT_EQ(pinDirection[sq], want) << c.what << " square " << sq;
+        }
+    }
+}
+
+TEST(AttacksTest, FirstPieceOnRayStopsAtTheFirstPieceOrTheLimit) {
+    Load("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    RayHit hit {};
+    ASSERT_TRUE(FirstPieceOnRay(kRayWalkLimit, orthogonalRays[Sq("a1")][2], hit));
+    EXPECT_EQ(hit.square, Sq("e1"));
+    EXPECT_EQ(hit.piece, Piece(kKing | kWhite));
+    EXPECT_FALSE(FirstPieceOnRay(3, orthogonalRays[Sq("a1")][2], hit));             // b1..d1 only
+    EXPECT_FALSE(FirstPieceOnRay(kRayWalkLimit, orthogonalRays[Sq("a1")][3], hit)); // off the edge
+    EXPECT_FALSE(FirstPieceOnRay(kRayWalkLimit, orthogonalRays[Sq("h1")][0], hit)); // empty file
+    ASSERT_TRUE(FirstPieceOnRay(kRayWalkLimit, orthogonalRays[Sq("e1")][0], hit));
+    EXPECT_EQ(hit.square, Sq("e8"));
+}
+
+} // namespace
+} // namespace quorvel::test
