@@ -1,6 +1,6 @@
-// Move lists: exact-size heap arrays of generated moves, owned by the routine that
-// asked for them. Every list is allocated and released here, so the live count and
-// the failure path live in one place.
+// Move lists: arrays of generated moves, usable up to their count, owned by the
+// routine that asked for them. Every list is allocated and released here (from a pool
+// of reused blocks), so the live count and the failure path live in one place.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,8 @@ extern uint16_t moveListCount;  // move lists allocated and not yet released
 extern uint32_t generatorCalls; // calls of the two generators since the last reset
 extern uint32_t movesGenerated; // moves those calls produced
 
-// A new array holding a copy of count moves (count > 0). Ends the process on failure.
+// A new array holding a copy of count moves (0 < count <= kMaxGeneratedMoves). Ends
+// the process on failure.
 Move* AllocateMoveList(const Move* moves, int count);
 
 // Releases a list returned by a generator (nullptr is ignored).

@@ -1,8 +1,10 @@
 #include "search/variation.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
+#include "main/memory_marks.h"
 #include "main/platform.h"
 #include "main/settings.h"
 #include "protocol/command_loop.h"
@@ -15,6 +17,22 @@ namespace quorvel {
 uint16_t pathMoveCount;
 
 namespace {
+// Variation nodes come from a free stack of slots that are taken from the general
+// allocator only when the stack is empty and never given back: the search frees and
+// allocates nodes at every improvement, and a reused slot is one the cache still
+// holds. Under the address sanitizer a free slot's node stays poisoned, so a read
+// after FreePath is still reported.
+struct PathSlot {
+    PathSlot* nextFree;
+    PathMove  node;
+};
+
+PathSlot* freeSlots = nullptr;
+
+PathSlot* SlotOf(PathMove* node) {
+    return reinterpret_cast<PathSlot*>(reinterpret_cast<char*>(node) - offsetof(PathSlot, node));
+}
+
 constexpr int         kPathColumns = 6;
 constexpr const char* kRowIndent   = "\n                     "; // a newline and 21 blanks
 constexpr const char* kEmptyColumn = "        ";
@@ -28,9 +46,16 @@ void PrintLineBody(int v, const PathMove* chain) {
 } // namespace
 
 PathMove* NewPathMove(const Move& m) {
-    PathMove* node = static_cast<PathMove*>(std::malloc(sizeof(PathMove)));
-    if (node == nullptr) AllocationFailed();
-    node->next = nullptr;
+    PathSlot* slot = freeSlots;
+    if (slot != nullptr) {
+        freeSlots = slot->nextFree;
+        QUORVEL_UNPOISON(&slot->node, sizeof(PathMove));
+    } else {
+        slot = static_cast<PathSlot*>(std::malloc(sizeof(PathSlot)));
+        if (slot == nullptr) AllocationFailed();
+    }
+    PathMove* node = &slot->node;
+    node->next     = nullptr;
     ++pathMoveCount;
     FormatMoveText(m, node->text);
     node->move = m;
@@ -40,7 +65,10 @@ PathMove* NewPathMove(const Move& m) {
 void FreePath(PathMove* chain) {
     while (chain != nullptr) {
         PathMove* next = chain->next;
-        std::free(chain);
+        PathSlot* slot = SlotOf(chain);
+        QUORVEL_POISON(chain, sizeof(PathMove));
+        slot->nextFree = freeSlots;
+        freeSlots      = slot;
         --pathMoveCount;
         chain = next;
     }
