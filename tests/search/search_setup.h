@@ -8,6 +8,7 @@
 #include <string>
 
 #include "eval/evaluate.h"
+#include "eval/pst.h"
 #include "hash/trans_table.h"
 #include "main/settings.h"
 #include "movegen/attacks.h"
@@ -36,6 +37,11 @@ inline void SetUpSearch(const std::string& fen, int ttBits = 14) {
     whiteBareKing = whiteOnlyPawns = blackBareKing = blackOnlyPawns = 0;
     moveTimeBudget                                                  = kDepthOnlyBudget;
     startPly                                                        = pathLength;
+    ResetSearchStats();
+    // The search builds the working piece-square tables for the engine's side at
+    // its start; evaluations outside a search see the same tables.
+    computerSide = sideToMove;
+    CaptureStdout([] { BuildWorkingTables(); });
 }
 
 struct ThinkResult {
@@ -68,6 +74,14 @@ inline int CountLines(const std::string& text, const std::string& prefix) {
         pos = end + 1;
     }
     return n;
+}
+
+// The last line of the text, without its line feed.
+inline std::string LastLineOf(const std::string& text) {
+    std::string body = text;
+    if (!body.empty() && body.back() == '\n') body.pop_back();
+    const size_t start = body.rfind('\n');
+    return start == std::string::npos ? body : body.substr(start + 1);
 }
 
 // An independent mate solver over the legal moves: whether the side to move can force

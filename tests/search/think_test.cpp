@@ -27,13 +27,6 @@ std::vector<ThinkingLine> ThinkingLines(const std::string& output) {
     return lines;
 }
 
-// The last line of the output.
-std::string LastLine(const std::string& output) {
-    const size_t end   = output.size() && output.back() == '\n' ? output.size() - 1 : output.size();
-    const size_t start = output.rfind('\n', end == 0 ? 0 : end - 1);
-    return output.substr(start == std::string::npos ? 0 : start + 1, end - start - 1);
-}
-
 // The order the driver starts from: the sorted root list with the table's move at
 // the head, computed here from the same pieces before the search runs.
 Move HeadOfOrderedList() {
@@ -73,7 +66,7 @@ TEST(ThinkMates, ShortestMateFoundAtItsIterationAndStops) {
         ASSERT_FALSE(lines.empty()) << r.output;
         EXPECT_EQ(lines.back().depth, plies) << r.output;
         for (const ThinkingLine& l : lines) EXPECT_LE(l.depth, plies);
-        EXPECT_EQ(LastLine(r.output), "--> Shortest mate found, stop searching") << r.output;
+        EXPECT_EQ(LastLineOf(r.output), "--> Shortest mate found, stop searching") << r.output;
         EXPECT_EQ(CountLines(r.output, "--> Shortest mate found"), 1);
     }
 }
@@ -121,7 +114,7 @@ TEST(ThinkMates, BeingMatedScoresLostAndStops) {
         const ThinkResult r   = RunThink(20);
         EXPECT_LE(r.score, -9900);
         EXPECT_EQ(r.score, plies - 10000);
-        EXPECT_EQ(LastLine(r.output), "--> Best value loses, stop searching") << r.output;
+        EXPECT_EQ(LastLineOf(r.output), "--> Best value loses, stop searching") << r.output;
         EXPECT_NE(r.move.from, kNoSquare);
         // In analysis the lost score does not end the search.
         analyzeMode         = 1;
