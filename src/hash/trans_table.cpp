@@ -57,13 +57,18 @@ int Distance() {
     return int(pathLength) - int(startPly);
 }
 
+// Mate values are held relative to the node. The window ends +-16000 are no mate
+// distances: they pass unchanged, since moving -16000 further out would leave the
+// 15-bit field and come back as a large positive value.
 int16_t ValueToStore(int16_t value) {
+    if (value >= kValueOffset || value <= -kValueOffset) return value;
     if (value >= kMateThreshold) return int16_t(value + Distance());
     if (value <= -kMateThreshold) return int16_t(value - Distance());
     return value;
 }
 
 int16_t ValueFromStore(int16_t value) {
+    if (value >= kValueOffset || value <= -kValueOffset) return value;
     if (value >= kMateThreshold) return int16_t(value - Distance());
     if (value <= -kMateThreshold) return int16_t(value + Distance());
     return value;
