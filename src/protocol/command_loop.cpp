@@ -8,6 +8,7 @@
 #include "main/platform.h"
 #include "main/settings.h"
 #include "main/startup.h"
+#include "position/move.h"
 #include "protocol/edit.h"
 #include "protocol/engine_turn.h"
 #include "protocol/history.h"
@@ -189,17 +190,38 @@ bool OnNothing(const char*) {
 }
 
 bool OnEdit(const char*) {
+    // An edit before the first new still needs the square tables, keys and piece
+    // values that only initialisation builds; without them the edited position has
+    // no moves and the search reports a stalemate.
+    if (!engineInitialised) {
+        const int force = forceMode;
+        InitialiseEngine();
+        engineInitialised = 1;
+        forceMode         = force;
+    }
     EditPosition();
     return true;
 }
 
+// In force mode the GUI uses white and black to set the side to move: black before
+// edit sets up a position with Black to move when 1.a3 cannot do it, and the colour
+// words it sends before go end with the side that is to move. The side's key goes
+// with it.
+void PutOnMoveInForceMode(uint8_t side) {
+    if (!forceMode || sideToMove == side) return;
+    sideToMove = side;
+    keyHistory[pathLength] ^= movedHash;
+}
+
 bool OnWhite(const char*) {
     computerSide = (settings.bookthinkerMode || positionEdited) ? kWhite : kBlack;
+    PutOnMoveInForceMode(kWhite);
     return true;
 }
 
 bool OnBlack(const char*) {
     computerSide = (settings.bookthinkerMode || positionEdited) ? kBlack : kWhite;
+    PutOnMoveInForceMode(kBlack);
     ++receivedMoveCount;
     return true;
 }
