@@ -37,6 +37,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "main/initialise.h"
+#include "main/settings.h"
+#include "position/board.h"
+#include "protocol/command_loop.h"
+#include "protocol/engine_session.h"
+#include "search/clock.h"
+#include "search/stats.h"
+#include "support/capture.h"
 #include "support/test_support.h"
 
 namespace quorvel::test {
@@ -423,6 +431,179 @@ TEST(ProtocolSignals, RepliesArriveWithoutBuffering) {
     EXPECT_EQ(engine.WaitForExit(), 0);
     EXPECT_TRUE(engine.WaitFor("\nquorvel terminating!\n"));
     EXPECT_EQ(engine.Output().find("Allocated"), std::string::npos);
+}
+
+// The commands' effects on the state, in-process, each row from a fresh engine.
+class ProtocolCommands : public ::testing::Test {
+protected:
+    void        SetUp() override { CaptureStdout(ResetEngineState); }
+    void        TearDown() override { CaptureStdout(ResetEngineState); }
+    static void Lines(const std::vector<std::string>& lines) {
+        CaptureStdout([&] {
+            for (const std::string& line : lines) HandleLine((line + "\n").c_str());
+        });
+    }
+};
+
+// Exact values first, then the ranges; 200 and above keep the size in force.
+TEST_F(ProtocolCommands, MemoryTable) {
+    const int rows[][2] = { { 3, 16 }, { 6, 17 }, { 17, 18 }, { 22, 20 }, { 32, 19 }, { 84, 22 },
+        { 164, 23 }, { -7, 16 }, { 0, 16 }, { 4, 16 }, { 5, 17 }, { 9, 17 }, { 10, 18 }, { 16, 18 },
+        { 18, 20 }, { 25, 20 }, { 26, 19 }, { 49, 19 }, { 50, 22 }, { 99, 22 }, { 100, 23 },
+        { 199, 23 }, { 200, 21 }, { 500, 21 }, { 2147483647, 21 } };
+    for (const auto& row : rows) {
+        CaptureStdout(ResetEngineState);
+        settings.ttSizeBits = 21; // a size in force that no memory value gives
+        Lines({ "memory " + std::to_string(row[0]) });
+        EXPECT_EQ(settings.ttSizeBits, row[1]) << "memory " << row[0];
+    }
+    // After a hash option (or use_hashsize) memory changes nothing at all.
+    CaptureStdout(ResetEngineState);
+    settings.memoryCommandAllowed = 0;
+    settings.ttSizeBits           = 17;
+    Lines({ "memory 164" });
+    EXPECT_EQ(settings.ttSizeBits, 17);
+    // A missing number keeps the last value of memory.
+    CaptureStdout(ResetEngineState);
+    Lines({ "memory 6", "memory" });
+    EXPECT_EQ(settings.ttSizeBits, 17);
+}
+
+TEST_F(ProtocolCommands, DepthLimitIsCutToASignedByte) {
+    struct Row {
+        std::vector<std::string> lines;
+        int                      depth;
+    };
+    const Row rows[] = {
+        { { "sd 200" }, -56 },
+        { { "sd 4" }, 4 },
+        { { "sd 256" }, 0 },
+        { { "sd -1" }, -1 },
+        { { "sd 7", "sd" }, 7 },
+        { { "sd 7", "sd x" }, 7 },
+        { { "sd 2147483647" }, -1 },
+    };
+    for (const Row& row : rows) {
+        CaptureStdout(ResetEngineState);
+        Lines(row.lines);
+        EXPECT_EQ(settings.maxSearchDepth, row.depth) << row.lines.back();
+        EXPECT_EQ(moveTimeBudget, kDepthOnlyBudget) << row.lines.back();
+    }
+}
+
+// The time budgets of time, st, go and level, and the clamp of huge numbers.
+TEST_F(ProtocolCommands, TimeBudgets) {
+    struct Row {
+        const char*              name;
+        int                      timeAdjust;
+        int                      received;
+        std::vector<std::string> lines;
+        int32_t                  budget;
+        int                      receivedAfter;
+    };
+    const Row rows[] = {
+        { "time with 70", 70, 0, { "time 30000" }, 10000, 0 },
+        { "time with 0", 0, 0, { "time 30000" }, 3000, 0 },
+        { "time with 60", 60, 0, { "time 30000" }, 7500, 0 },
+        { "time truncates", 60, 0, { "time 30039" }, 7500, 0 },
+        { "time without a number uses the last clock", 60, 0, { "time 30000", "st 1", "time" },
+            7500, 0 },
+        { "st seconds", 60, 0, { "st 5" }, 5000, 0 },
+        { "st without a number multiplies the budget", 60, 0, { "st 5", "st" }, 5000000, 0 },
+        { "go halves the count and adds", 60, 10, { "st 1", "go" }, 1050, 5 },
+        { "go with a level", 60, 10, { "level 20 5 0", "st 1", "go" }, 1010, 5 },
+        { "go may make the budget negative", 60, 41, { "go" }, 80 - 120, 20 },
+        { "go without received moves keeps the budget", 60, 0, { "st 2", "go" }, 2000, 0 },
+        { "level leaves the budget", 60, 0, { "st 3", "level 40 300 2" }, 3000, 0 },
+        { "huge st clamps", 60, 0, { "st 2147483647" }, 2147483647, 0 },
+        { "huge negative st clamps", 60, 0, { "st -2147483648" }, -2147483647 - 1, 0 },
+        { "huge time", 0, 0, { "time 2147483647" }, 214748360, 0 },
+        { "go adds without wrapping", 60, 2, { "st 2147483647", "level 2147483647 0 0", "go" },
+            2147483647, 1 },
+    };
+    for (const Row& row : rows) {
+        CaptureStdout(ResetEngineState);
+        settings.timeAdjust = row.timeAdjust;
+        receivedMoveCount   = row.received;
+        engineInitialised   = 1; // go must not initialise here
+        Lines(row.lines);
+        EXPECT_EQ(moveTimeBudget, row.budget) << row.name;
+        EXPECT_EQ(receivedMoveCount, row.receivedAfter) << row.name;
+    }
+}
+
+TEST_F(ProtocolCommands, LevelReadsItsNumbers) {
+    Lines({ "level 30 500 7" });
+    EXPECT_EQ(settings.movesPerControl, 30);
+    EXPECT_EQ(engineClock, 500);
+    EXPECT_EQ(clockIncrement, 7);
+    Lines({ "level 12 x 9" }); // the fields are filled until one does not parse
+    EXPECT_EQ(settings.movesPerControl, 12);
+    EXPECT_EQ(engineClock, 500);
+    EXPECT_EQ(clockIncrement, 7);
+}
+
+TEST_F(ProtocolCommands, SidesAndCounts) {
+    struct Row {
+        const char*              name;
+        std::vector<std::string> lines;
+        int                      edited;
+        int                      bookthinker;
+        uint8_t                  engine;
+        int                      received;
+    };
+    const Row rows[] = {
+        { "black gives the engine White", { "black" }, 0, 0, kWhite, 1 },
+        { "white gives the engine Black", { "black", "white" }, 0, 0, kBlack, 1 },
+        { "after an edit black is Black", { "black" }, 1, 0, kBlack, 1 },
+        { "after an edit white is White", { "white" }, 1, 0, kWhite, 0 },
+        { "with bookthinker white is White", { "white" }, 0, 1, kWhite, 0 },
+        { "force gives Black", { "black", "force" }, 0, 0, kBlack, 1 },
+        { "result gives Black", { "black", "result 1-0" }, 0, 0, kBlack, 1 },
+        { "result without a word", { "black", "result" }, 0, 0, kBlack, 1 },
+    };
+    for (const Row& row : rows) {
+        CaptureStdout(ResetEngineState);
+        forceMode                = 0; // out of force mode the colour words leave the side to move
+        positionEdited           = row.edited;
+        settings.bookthinkerMode = row.bookthinker;
+        const uint8_t side       = sideToMove;
+        Lines(row.lines);
+        EXPECT_EQ(computerSide, row.engine) << row.name;
+        EXPECT_EQ(receivedMoveCount, row.received) << row.name;
+        EXPECT_EQ(sideToMove, side) << row.name;
+    }
+}
+
+// analyze searches the side to move; the a2a3 hint no longer turns it to Black.
+using ProtocolAnalysis = EngineSession;
+TEST_F(ProtocolAnalysis, AnalysisKeepsTheSideToMove) {
+    Line("force");
+    Line("a2a3");
+    ASSERT_EQ(blackToMoveHint, 1);
+    Line("undo");
+    ASSERT_EQ(sideToMove, kWhite);
+    CaptureStdout([] { HandleLine("new\n"); });
+    forceMode = 1;
+    ASSERT_EQ(blackToMoveHint, 1); // never cleared
+    nodeLimit                 = 3000;
+    const std::string printed = Line("analyze");
+    EXPECT_EQ(sideToMove, kWhite);
+    EXPECT_EQ(analyzeMode, 1);
+    // Every thinking line begins its variation with a move of White's from the
+    // start position (from the first or second rank).
+    const std::regex line("\n *[0-9]+ -?[0-9]+ [0-9]+ [0-9]+  ([a-h][1-8])");
+    int              lines = 0;
+    for (auto it = std::sregex_iterator(printed.begin(), printed.end(), line);
+         it != std::sregex_iterator(); ++it, ++lines) {
+        const char rank = (*it)[1].str()[1];
+        EXPECT_TRUE(rank == '1' || rank == '2') << (*it)[0].str();
+    }
+    EXPECT_GT(lines, 0) << printed;
+    EXPECT_EQ(Line("exit"), "\n> ");
+    EXPECT_EQ(analyzeMode, 0);
+    receivedMoveCount = 1;
+    EXPECT_EQ(Line("exit"), "\n> Error (unknown command): exit\n");
 }
 
 } // namespace
