@@ -205,6 +205,20 @@ TEST(UserDocumentation, ManualPageAndReadmeDescribeEveryKey) {
     }
 }
 
+// Users copy these commands from the README, and the package suite and the checks
+// rely on the same ones, so the README must keep them word for word.
+TEST(UserDocumentation, ReadmeKeepsTheBuildTestAndPackageCommands) {
+    const std::string readme     = ReadWholeFile(SourcePath("README.md"));
+    const char*       commands[] = {
+              "cmake -S . -B build -G Ninja && cmake --build build && ./build/quorvel",
+              "bash tools/check.sh",
+              "cmake -S . -B build -G Ninja && cmake --build build && (cd build && cpack -G DEB)",
+              "apt install ./build/quorvel_*.deb",
+    };
+    for (const char* command : commands)
+        EXPECT_NE(readme.find(command), std::string::npos) << "README lacks: " << command;
+}
+
 // The manual lists each option as ".B \-hash\-N" followed by "B bits: E entries";
 // the option must give B bits on the command line, the same size N in megabytes must
 // give B bits through use_hashsize, and E must be 2 to the power B.
