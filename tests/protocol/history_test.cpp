@@ -71,7 +71,7 @@ TEST_F(UndoTest, TextsAndPositionsAfterAGameStartedByWhite) {
         EXPECT_EQ(Line(row.command), row.printed);
         EXPECT_EQ(pathLength, row.left);
         EXPECT_EQ(CurrentFen(), FenAfter(row.left));
-        EXPECT_TRUE(PositionIsConsistent("after undo", true));
+        EXPECT_TRUE(PositionIsConsistent("after undo", false));
     }
 }
 
