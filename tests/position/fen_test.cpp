@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <string>
 
+#include "movegen/attacks.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/keys.h"
@@ -130,6 +132,63 @@ TEST(FenTest, SixteenPiecesOfAColourAreAccepted) {
     });
     EXPECT_TRUE(ok) << error;
     EXPECT_EQ(pieceCount[kWhite], 16);
+}
+
+// Random positions written as FEN, some of them with one character changed: the
+// loader either refuses them and leaves the position, or loads a position that
+// keeps every invariant, never anything in between.
+TEST(FenTest, RandomTextsAreRefusedOrLoadedWhole) {
+    std::mt19937      random(1221);
+    const std::string pieces   = "pnbrqPNBRQ";
+    const std::string noise    = "pnbrqkPNBRQK123456789/ wb-KQkqaeh3600";
+    int               accepted = 0, refused = 0;
+    CaptureStdout([] { SetUpPosition(); });
+    for (int i = 0; i < 2000; ++i) {
+        char cells[64];
+        for (char& c : cells) c = random() % 4 ? '.' : pieces[random() % pieces.size()];
+        if (random() % 10) cells[random() % 64] = 'K';
+        if (random() % 10) cells[random() % 64] = 'k';
+        std::string fen;
+        for (int rank = 7; rank >= 0; --rank) {
+            int empty = 0;
+            for (int file = 0; file < 8; ++file) {
+                const char c = cells[rank * 8 + file];
+                if (c == '.') {
+                    ++empty;
+                    continue;
+                }
+                if (empty) fen += char('0' + empty);
+                empty = 0;
+                fen += c;
+            }
+            if (empty) fen += char('0' + empty);
+            if (rank) fen += '/';
+        }
+        const char* tails[] = { " w - - 0 1", " b - - 0 1", " w KQkq - 0 1", " b - e3 0 1",
+            " w - d6 0 1", " w Kq -", " b" };
+        fen += tails[random() % 7];
+        if (random() % 5 == 0) fen[random() % fen.size()] = noise[random() % noise.size()];
+        const std::string before = CurrentFen();
+        std::string       error;
+        bool              ok = false;
+        CaptureStdout([&] { ok = LoadFen(fen, error); });
+        if (!ok) {
+            ++refused;
+            EXPECT_FALSE(error.empty()) << fen;
+            EXPECT_EQ(CurrentFen(), before) << fen;
+            continue;
+        }
+        ++accepted;
+        EXPECT_TRUE(PositionIsConsistent("random text", false)) << fen;
+        EXPECT_EQ(keyHistory[0], ComputeKeyFromScratch()) << fen;
+        EXPECT_FALSE(IsAttacked(kingSquare[Opponent(sideToMove)], sideToMove)) << fen;
+        for (int file = 1; file <= 8; ++file) {
+            EXPECT_EQ(board[MakeSquare(file, 1)] & kPawn, 0) << fen;
+            EXPECT_EQ(board[MakeSquare(file, 8)] & kPawn, 0) << fen;
+        }
+    }
+    EXPECT_GT(accepted, 50);
+    EXPECT_GT(refused, 50);
 }
 
 } // namespace

@@ -153,5 +153,25 @@ TEST(KeysTest, CheckKeysIsSilentForUniqueKeysAndNamesPlantedDuplicates) {
     pawnHashTable[kWhite][MakeSquare(1, 1)] = saved;
 }
 
+TEST(KeysTest, GetHashTableByKindAndItsErrorForACodeWithoutKind) {
+    struct Case {
+        Piece          piece;
+        const HashKey* table;
+    };
+    const Case cases[] = {
+        { Piece(kPawn | kWhite), pawnHashTable[kWhite] },
+        { Piece(kKnight), knightHashTable[kBlack] },
+        { Piece(kBishop | kWhite), bishopHashTable[kWhite] },
+        { Piece(kRook), rookHashTable[kBlack] },
+        { Piece(kQueen | kWhite), queenHashTable[kWhite] },
+        { Piece(kKing), kingHashTable[kBlack] },
+    };
+    for (const Case& c : cases) EXPECT_EQ(GetHashTable(c.piece & kColourBit, c.piece), c.table);
+    const HashKey* table = pawnHashTable[0];
+    EXPECT_EQ(CaptureStdout([&] { table = GetHashTable(kWhite, Piece(kOffBoard | 1)); }),
+        "ERROR: wrong piece 129 in GetHashTable\n");
+    EXPECT_EQ(table, nullptr);
+}
+
 } // namespace
 } // namespace quorvel::test

@@ -232,5 +232,25 @@ TEST(MoveInputTest, FirstMoveA2a3IsPlayedWhenLegal) {
     xboardMode = 0;
 }
 
+TEST(MoveInputTest, AMoveBeyondTheGameLengthIsRefused) {
+    for (const uint16_t ply : { uint16_t(kMaxGamePly - 1), uint16_t(kMaxGamePly) }) {
+        CaptureStdout([] { SetUpPosition(); });
+        keyHistory[ply]   = keyHistory[0];
+        castleRights[ply] = castleRights[0];
+        epSquare[ply]     = epSquare[0];
+        pathLength        = ply;
+        std::strcpy(commandWord, "e2e4");
+        const std::string out = CaptureStdout([] { ParseMove(); });
+        if (ply < kMaxGamePly) {
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(pathLength, ply + 1);
+        } else {
+            EXPECT_EQ(out, "Error (game too long): e2e4\n");
+            EXPECT_EQ(pathLength, ply);
+        }
+    }
+    pathLength = 0;
+}
+
 } // namespace
 } // namespace quorvel::test
