@@ -29,6 +29,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ENGINE_NAME = "Quorvel"
@@ -138,13 +139,25 @@ def time_use(log_text, label="first"):
     return moves
 
 
-def build_command(args, out_dir, index, positions, display):
-    pgn = os.path.join(out_dir, "games.pgn")
-    log = os.path.join(out_dir, "xboard-debug.log")
+def free_display(first):
+    """The first display number from `first` on whose X lock file is absent (None: any)."""
+    if first is None:
+        return None
+    number = first
+    while os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
+        number += 1
+    return number
+
+
+def build_command(args, run_dir, out_dir, index, display):
+    """The xboard command line of one match; the records go to run_dir."""
+    pgn = os.path.join(run_dir, "games.pgn")
+    log = os.path.join(run_dir, "xboard-debug.log")
     engine_dir = os.path.join(out_dir, "engine")
     opponent_dir = os.path.join(out_dir, "opponent")
     cmd = ["xvfb-run"]
     cmd += ["-n", str(display)] if display is not None else ["-a"]
+    cmd += ["-e", os.path.join(run_dir, "xvfb-errors.txt")]
     cmd += ["-s", "-screen 0 1024x768x24"]
     cmd += [find_program("xboard"),
             "-fcp", os.path.abspath(args.engine), "-fd", engine_dir,
@@ -161,12 +174,38 @@ def build_command(args, out_dir, index, positions, display):
             cmd += ["-mps", str(args.mps)]
     if args.depth is not None:
         cmd += ["-depth", str(args.depth)]
-    if positions:
-        cmd += ["-lpf", os.path.abspath(positions), "-lpi", str(index)]
+    if args.positions:
+        cmd += ["-lpf", os.path.abspath(args.positions), "-lpi", str(index)]
     if args.opening:
         cmd += ["-lgf", os.path.abspath(args.opening), "-lgi", "1"]
     cmd += args.xboard_arg
     return cmd, pgn, log
+
+
+def run_xboard(args, run_dir, out_dir, index, env):
+    """Runs one xboard match; returns its exit status (or "timeout").
+
+    A virtual X server that fails to start (seen when several start at the same moment
+    on a loaded machine) is retried on another display number."""
+    display = args.display
+    for attempt in range(4):
+        number = free_display(display)
+        cmd, pgn, log = build_command(args, run_dir, out_dir, index, number)
+        for stale in (pgn, log):  # xboard appends to an existing record
+            if os.path.exists(stale):
+                os.remove(stale)
+        output_name = os.path.join(run_dir, "xboard-output.txt")
+        with open(output_name, "w") as output:
+            try:
+                status = subprocess.run(cmd, env=env, stdout=output, stderr=subprocess.STDOUT,
+                                        timeout=args.timeout, cwd=run_dir).returncode
+            except subprocess.TimeoutExpired:
+                status = "timeout"
+        if status == 0 or "Xvfb failed to start" not in open(output_name).read():
+            return status
+        time.sleep(1 + attempt * 2)
+        display = None if number is None else number + 1
+    return status
 
 
 def run_match(args):
@@ -195,15 +234,9 @@ def run_match(args):
     games, moves, failures = [], [], []
     for index, run_dir in runs:
         os.makedirs(run_dir, exist_ok=True)
-        cmd, pgn, log = build_command(args, run_dir, index, args.positions, args.display)
-        cmd[cmd.index("-fd") + 1] = os.path.join(out_dir, "engine")
-        cmd[cmd.index("-sd") + 1] = os.path.join(out_dir, "opponent")
-        with open(os.path.join(run_dir, "xboard-output.txt"), "w") as output:
-            try:
-                status = subprocess.run(cmd, env=env, stdout=output, stderr=subprocess.STDOUT,
-                                        timeout=args.timeout, cwd=run_dir).returncode
-            except subprocess.TimeoutExpired:
-                status = "timeout"
+        pgn = os.path.join(run_dir, "games.pgn")
+        log = os.path.join(run_dir, "xboard-debug.log")
+        status = run_xboard(args, run_dir, out_dir, index, env)
         if status != 0:
             failures.append(f"xboard in {run_dir} ended with status {status}")
         text = open(pgn).read() if os.path.exists(pgn) else ""
@@ -288,7 +321,8 @@ def main():
     parser.add_argument("--opening", help="PGN file whose first game gives the opening moves")
     parser.add_argument("--ini", help="quorvel.ini to place in the engine's working folder")
     parser.add_argument("--out", help="folder for the records and logs (default: a new temp folder)")
-    parser.add_argument("--display", type=int, help="X display number (default: a free one)")
+    parser.add_argument("--display", type=int,
+                        help="first X display number to try (default: xvfb-run picks one)")
     parser.add_argument("--timeout", type=int, default=3600, help="seconds before xboard is killed")
     parser.add_argument("--json", help="also write the summary as JSON to this file")
     parser.add_argument("--xboard-arg", action="append", default=[],

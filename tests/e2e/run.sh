@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Whole games under xboard: Quorvel against Debian's xboard engines (hoichess, fairymax)
+# in xboard's match mode under a virtual X server, in several scenarios: both colours at
+# a sudden-death and at an incremental time control, positions with Black to move and
+# both sides' castling rights (set up through edit), the opening 1.a3 with the engine
+# as Black, promotion races where an under-promotion wins, a fixed time per move, a
+# fixed depth, and coordinate move notation. The suite fails when any game ends by an
+# illegal move, a false claim, a time forfeit, a crash or disconnection, or without a
+# proper result. The game records and xboard's debug logs stay in the folder printed
+# at the end.
+#
+# Usage: tests/e2e/run.sh [REPO_ROOT]   (uses $QUORVEL_E2E_ENGINE when set, else
+# REPO_ROOT/build/quorvel when it exists, otherwise builds the engine in REPO_ROOT/build-e2e)
+set -uo pipefail
+root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
+here="$root/tests/e2e"
+match="$root/tools/match.py"
+
+for program in xvfb-run xboard hoichess fairymax python3; do
+  if ! command -v "$program" > /dev/null && [ ! -x "/usr/games/$program" ]; then
+    echo "e2e: $program is missing (tools/ensure-packages.sh installs it)" >&2
+    exit 1
+  fi
+done
+
+engine="${QUORVEL_E2E_ENGINE:-$root/build/quorvel}"
+if [ ! -x "$engine" ]; then
+  cmake -S "$root" -B "$root/build-e2e" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DQUORVEL_BENCHMARKS=OFF > /dev/null || exit 1
+  cmake --build "$root/build-e2e" --target quorvel || exit 1
+  engine="$root/build-e2e/quorvel"
+fi
+
+results="$root/build-e2e/e2e-results"
+rm -rf "$results"
+mkdir -p "$results"
+printf '*coordinate_moves 1\n' > "$results/coordinate.ini"
+
+# Display numbers for this run's X servers, away from the usual :99 of xvfb-run -a.
+display=$((500 + ($$ % 100) * 20))
+
+# name, then the arguments of tools/match.py
+scenario() {
+  local name=$1
+  shift
+  display=$((display + 1))
+  python3 "$match" --engine "$engine" --out "$results/$name" --json "$results/$name.json" \
+    --display "$display" --timeout 900 "$@" > "$results/$name.txt" 2>&1
+  echo $? > "$results/$name.status"
+}
+
+# The matches run side by side, their X servers started a second apart. Fairy-Max
+# runs behind a filter that keeps from it the one command it crashes on.
+scenario sudden-death --games 2 --tc 0:30 --inc 0 &
+sleep 1
+scenario increment --games 2 --tc 0:15 --inc 0.5 &
+sleep 1
+scenario black-to-move --games 2 --tc 0:20 --inc 0 --positions "$here/black_to_move.fen" &
+sleep 1
+scenario opening-a3 --games 2 --tc 0:20 --inc 0 --opening "$here/opening_a3.pgn" &
+sleep 1
+scenario promotion --games 2 --tc 0:15 --inc 0 --positions "$here/promotion_race.fen" &
+sleep 1
+scenario time-per-move --games 2 --st 1 --xboard-arg=-adjudicateDrawMoves --xboard-arg=50 &
+sleep 1
+scenario fixed-depth --games 2 --tc 2 --depth 4 &
+sleep 1
+scenario coordinates --games 2 --tc 0:20 --inc 0 --ini "$results/coordinate.ini" &
+sleep 1
+scenario fairymax --games 2 --tc 0:30 --inc 0 --opponent "$here/fairymax.sh" &
+wait
+
+status=0
+total=0
+for summary in "$results"/*.txt; do
+  name=$(basename "$summary" .txt)
+  [ -f "$results/$name.status" ] || continue
+  echo "---- $name"
+  cat "$summary"
+  games=$(grep -oE '^games [0-9]+' "$summary" | grep -oE '[0-9]+' || echo 0)
+  total=$((total + ${games:-0}))
+  [ "$(cat "$results/$name.status")" = 0 ] || status=1
+done
+
+# The game that opens 1.a3 with Quorvel as Black must go on past the first move.
+if ! python3 - "$results/opening-a3/games.pgn" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+games = re.split(r"\n(?=\[Event )", text.strip())
+black = [g for g in games if re.search(r'^\[Black "Quorvel', g, re.M)]
+ok = bool(black) and all(re.search(r"\n1\. a3 (\{[^}]*\} )?[A-Za-z]", g) for g in black)
+sys.exit(0 if ok else 1)
+PY
+then
+  echo "e2e: no game with Quorvel as Black answered 1.a3"
+  status=1
+fi
+
+echo "---- $total games under xboard; records and debug logs in $results"
+if [ $status -ne 0 ]; then
+  echo "e2e: FAILED"
+else
+  echo "e2e: all games ended normally"
+fi
+exit $status
