@@ -9,20 +9,25 @@
 namespace quorvel {
 
 int16_t Evaluate(int8_t ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttNodes) {
-    // 1. Probe on request
-    if (ttDepth == kProbeRequest) {
-        ProbeResult probe;
+    // 1. Probe on request. The legal-move test neither reads nor changes what the probe
+    // reads or counts, so it runs between the request for the table's slots and the
+    // probe itself, which then finds them in the cache.
+    const bool probe = ttDepth == kProbeRequest;
+    if (probe && transpo) PrefetchTableSlots(keyHistory[pathLength]);
+    const bool hasLegalMove = HasLegalMove();
+    if (probe) {
+        ProbeResult found;
         ttDepth = kNoTableResult;
-        if (transpo && ProbeTable(keyHistory[pathLength], probe)) {
-            ttDepth = probe.depth;
-            ttValue = probe.value;
-            ttFlag  = probe.flag;
-            ttNodes = probe.nodes;
+        if (transpo && ProbeTable(keyHistory[pathLength], found)) {
+            ttDepth = found.depth;
+            ttValue = found.value;
+            ttFlag  = found.flag;
+            ttNodes = found.nodes;
         }
     }
     // 2. - 4. Mate, stalemate, check
     const uint8_t s = sideToMove, o = Opponent(s);
-    if (!HasLegalMove())
+    if (!hasLegalMove)
         return checkCount != 0 ? int16_t(int(pathLength) - int(startPly) - kMateScore) : 0;
     if (checkCount != 0) return int16_t(-kInfinity);
     // 5. Balance, truncated to 16 bits

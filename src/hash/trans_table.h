@@ -64,6 +64,15 @@ void InitTransTable();
 // Fills the square, promotion and flags code tables in both directions.
 void BuildMoveCodeTables();
 
+// Asks the processor to fetch both slots of the key's index ahead of a probe; reads and
+// changes nothing.
+inline void PrefetchTableSlots(const HashKey& key) {
+    if (transTable == nullptr) return;
+    const uint32_t i = key.lo & ((uint32_t(1) << nrTtBits) - 1);
+    __builtin_prefetch(&transTable[i]);
+    __builtin_prefetch(&transTable[i + (uint32_t(1) << nrTtBits)]);
+}
+
 // Looks the key up; on a hit fills the result with the stored data and decoded move.
 bool ProbeTable(const HashKey& key, ProbeResult& out);
 
