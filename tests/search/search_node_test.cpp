@@ -156,7 +156,10 @@ TEST(SearchDraws, RepetitionOfAGamePositionBeforeTheRootScoresZero) {
 
 TEST(SearchDraws, RepeatedNodeIsALeafWithoutSearch) {
     SetUpSearch("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-    for (const char* m : { "e5g4", "f6h5", "g4e5", "h5f6", "e5g4" }) MakeMove(FindMove(m));
+    // Back to the loaded position itself, the first of the game: the earliest ply
+    // the repetition test may look at.
+    for (const char* m : { "e5g4", "f6h5", "g4e5", "h5f6" }) MakeMove(FindMove(m));
+    ASSERT_EQ(lastIrreversible[pathLength], 0);
     startPly        = pathLength;
     PathMove*  slot = nullptr;
     const auto r    = RunSearch(3, int16_t(-kFull), kFull, &slot);
@@ -191,28 +194,48 @@ bool WalkQuietly(int plies) {
     return WalkQuietly(plies, seen);
 }
 
+// Whether the current position repeats one since the last irreversible move.
+bool RepeatsEarlierPosition() {
+    const int p = pathLength;
+    for (int i = p - 2; i >= lastIrreversible[p]; i -= 2)
+        if (keyHistory[i] == keyHistory[p]) return true;
+    return false;
+}
+
 TEST(SearchDraws, FiftyMoveCountDrawsAtOneHundredHalfMoves) {
     const char* fen = "r3k3/8/8/8/8/8/8/R2QK3 w - - 0 1";
-    for (const int walked : { 98, 99 }) {
-        SCOPED_TRACE(walked);
+    for (const int halfMoves : { 99, 100 }) {
+        SCOPED_TRACE(halfMoves);
         SetUpSearch(fen);
-        ASSERT_TRUE(WalkQuietly(walked));
-        // Children of the root stand at half-move walked + 1 since the last
-        // irreversible move.
-        const std::string end = CurrentFen();
-        startPly              = pathLength;
-        transpo               = 0;
-        const int16_t expect  = RootMinimax(1);
-        transpo               = 1;
-        const auto r          = RunThink(1);
-        EXPECT_EQ(r.score, expect);
-        if (walked == 99) EXPECT_EQ(r.score, 0);
-        // The same position without the history is decided by material (White is a
-        // queen up; the side to move alternates with the walk's length).
-        SetUpSearch(end);
-        const auto fresh = RunThink(1);
-        EXPECT_GT(std::abs(fresh.score), 500);
-        if (walked == 98) EXPECT_EQ(r.score, fresh.score);
+        ASSERT_TRUE(WalkQuietly(halfMoves - 1));
+        startPly = pathLength;
+        // One more quiet move that reaches a new position: only the count can draw.
+        bool found = false;
+        for (const Move& m : LegalMoves()) {
+            if ((m.flags & kFlagCapture) || (board[m.from] & kPawn)) continue;
+            MakeMove(m);
+            if (!RepeatsEarlierPosition()) {
+                found = true;
+                break;
+            }
+            UnmakeMove();
+        }
+        ASSERT_TRUE(found);
+        ASSERT_EQ(pathLength - lastIrreversible[pathLength], halfMoves);
+        PathMove*  slot = nullptr;
+        const auto r    = RunSearch(2, int16_t(-kFull), kFull, &slot);
+        if (halfMoves >= 100) {
+            EXPECT_EQ(r.value, 0);
+            EXPECT_EQ(r.nodes, 1u);
+            EXPECT_EQ(r.leaves, 1u);
+            EXPECT_EQ(slot, nullptr);
+        } else {
+            // Searched: its own moves reach the count (and score 0 there).
+            EXPECT_GT(r.interior, 0u);
+            EXPECT_GT(r.nodes, 1u);
+            EXPECT_NE(slot, nullptr);
+        }
+        FreePath(slot);
     }
 }
 
