@@ -34,8 +34,9 @@ constexpr CornerRight kCornerRights[4]
     = { { kH1, kWhiteShort, kWhite, 0 }, { kA1, kWhiteLong, kWhite, 1 },
           { kH8, kBlackShort, kBlack, 0 }, { kA8, kBlackLong, kBlack, 1 } };
 
-// Adds a table value to a positional score; the 16-bit wrap is intended.
-void AddPositional(uint8_t colour, int delta) {
+// Adds a table value to a positional score; the 16-bit wrap is intended. The delta is
+// 64-bit because the castling incentive comes unchecked from the configuration.
+void AddPositional(uint8_t colour, int64_t delta) {
     positionalScore[colour] = int16_t(positionalScore[colour] + delta);
 }
 
@@ -202,7 +203,7 @@ void MakeMove(const Move& m) {
     // 10. Castling moves the rook
     if (m.flags & (kFlagShortCastle | kFlagLongCastle)) {
         const CastleRook rook  = RookOfCastling(s, m.flags);
-        const int        bonus = (m.flags & kFlagShortCastle) ? settings.castlingIncentive
+        const int64_t    bonus = (m.flags & kFlagShortCastle) ? settings.castlingIncentive
                                                               : settings.castlingIncentive / 2;
         Relocate(s, rook.from, rook.to);
         AddPositional(s, bonus - TableValue(s, kRook, rook.from) + TableValue(s, kRook, rook.to));
@@ -267,7 +268,7 @@ void UnmakeMove() {
     // 5. Rook or captured piece returns
     if (m.flags & (kFlagShortCastle | kFlagLongCastle)) {
         const CastleRook rook  = RookOfCastling(s, m.flags);
-        const int        bonus = (m.flags & kFlagShortCastle) ? settings.castlingIncentive
+        const int64_t    bonus = (m.flags & kFlagShortCastle) ? settings.castlingIncentive
                                                               : settings.castlingIncentive / 2;
         Relocate(s, rook.to, rook.from);
         AddPositional(

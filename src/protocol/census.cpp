@@ -21,7 +21,8 @@ int      insufficientMaterial;
 int      futilePosition;
 
 namespace {
-void SetBothColours(Piece kind, int value) {
+// The values are stored in 16 bits; a configured value beyond them keeps its low bits.
+void SetBothColours(Piece kind, int64_t value) {
     pieceValue[kind]              = uint16_t(value);
     pieceValue[kind | kColourBit] = uint16_t(value);
 }
@@ -54,8 +55,9 @@ void RebuildPieceValues() {
     const int rookExtra   = rookBonus ? halfPawn : 0;
     SetBothColours(kPawn, endgameReached ? settings.pawnValueEndgame : settings.pawnValue);
     SetBothColours(kKnight, endgameReached ? settings.knightValueEndgame : settings.knightValue);
-    SetBothColours(kBishop, settings.bishopValue + bishopExtra);
-    SetBothColours(kRook, settings.rookValueEndgame + rookExtra);
+    // The sums are formed in 64 bits: the configured values have no upper limit.
+    SetBothColours(kBishop, int64_t(settings.bishopValue) + bishopExtra);
+    SetBothColours(kRook, int64_t(settings.rookValueEndgame) + rookExtra);
     SetBothColours(kQueen, endgameReached ? settings.queenValueEndgame : settings.queenValue);
     SetBothColours(kKing, endgameReached ? settings.kingValueEndgame : settings.kingValue);
 }

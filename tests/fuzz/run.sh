@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with the address and undefined-behaviour sanitizers
 # and runs each of them for FUZZ_SECONDS (default 60), all at once. Fails on any
 # crash, leak, input that runs longer than FUZZ_TIMEOUT seconds, or memory beyond
-# FUZZ_RSS_MB. Findings are kept in FUZZ_OUT (default: a scratch directory) and
+# FUZZ_RSS_MB. Targets with a <target>.dict get its words as a dictionary. Findings
+# are kept in FUZZ_OUT (default: a scratch directory) and
 # their names printed; add each one to tests/fuzz/corpus/<target>/ and to the
 # ordinary tests once it is fixed.
 set -euo pipefail
@@ -24,6 +25,8 @@ echo "fuzzing ${#targets[@]} targets for ${seconds}s each in $out"
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$out/$t/corpus" "$out/$t/work"
+  dict=()
+  [ -f "$root/tests/fuzz/$t.dict" ] && dict=(-dict="$root/tests/fuzz/$t.dict")
   # The engine reads quorvel.ini from its working directory: each target gets an
   # empty one. New inputs go to the scratch corpus, never into the repository.
   (
@@ -31,7 +34,7 @@ for t in "${targets[@]}"; do
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       "$build/tests/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout="$timeout" \
-      -rss_limit_mb="$rss" -max_len=4096 -print_final_stats=1 \
+      -rss_limit_mb="$rss" -max_len=4096 -print_final_stats=1 "${dict[@]}" \
       -artifact_prefix="$out/$t/" "$out/$t/corpus" "$root/tests/fuzz/corpus/$t" \
       > "$out/$t/log" 2>&1
   ) &
