@@ -95,6 +95,25 @@ bool NodeBudgetSpent() {
     return nodeLimit != kNoNodeLimit && stats.nodes - stats.creditedNodes >= nodeLimit;
 }
 
+// An iteration that began just before the deadline can take many times as long as
+// the one before it, and on a short clock that loses on time. So a search may run on
+// to at most this many times its budget: past that, the iteration in progress is cut
+// off by a node budget that is worked out between iterations from the nodes searched
+// per second so far; the tree itself never reads the clock.
+constexpr double kOverrunLimit = 3.0;
+bool             overrunCapSet; // nodeLimit holds this search's cap
+
+void CapIterationNodes() {
+    if (nodeLimit != kNoNodeLimit && !overrunCapSet) return; // a node budget set elsewhere stays
+    const double elapsed = ElapsedSeconds();
+    if (moveTimeBudget <= 0 || elapsed <= 0.0) return;
+    const double searched = double(uint32_t(stats.nodes - stats.creditedNodes));
+    const double leftMs   = kOverrunLimit * moveTimeBudget - elapsed * 1000.0;
+    const double cap      = searched + (leftMs > 0.0 ? searched / elapsed * leftMs / 1000.0 : 0.0);
+    overrunCapSet         = cap < double(kNoNodeLimit);
+    nodeLimit             = overrunCapSet ? uint32_t(cap) : kNoNodeLimit;
+}
+
 // Searches the first root move with the aspiration window around the last score.
 void SearchFirstRootMove(int d, int16_t& score, int16_t& lastValue) {
     int16_t alpha = -kInfinity, beta = kInfinity;
@@ -144,9 +163,13 @@ int Iterate(int limit, int16_t& score) {
         // 1. - 2. The root counts as a node; budget and clock
         ++stats.nodes;
         ++stats.interiorNodes;
+        if (d > 1) CapIterationNodes();
         if (NodeBudgetSpent() || DeadlineReached()) {
+            // Before the first iteration the score becomes 0 (lastValue); after a
+            // finished iteration it stays that iteration's best score: lastValue is
+            // then only the bound of whichever root move was searched last.
             stopSearch = 1;
-            score      = lastValue;
+            if (d == 1) score = lastValue;
             return d;
         }
         // 3. The root moves
@@ -219,6 +242,10 @@ void Think(int8_t depthLimit, Move& bestMove, int16_t& score) {
     for (int i = 0; i < rootMoveCount; ++i) rootPaths[i] = NewPathMove(rootMoves[i]);
 
     const int counter = limit <= 0 ? 1 : Iterate(limit, score);
+    if (overrunCapSet) {
+        nodeLimit     = kNoNodeLimit;
+        overrunCapSet = false;
+    }
 
     // End: the result, release, credits, reports and the root store
     bestMove = rootMoves[0];

@@ -202,6 +202,31 @@ TEST(ThinkRoot, SpentBudgetReturnsTheHeadWithoutSearching) {
     }
 }
 
+// A stop at the head of an iteration keeps the finished iteration's result: the
+// score belongs to the move at the head, not to whichever root move came last.
+TEST(ThinkRoot, StopAtAnIterationHeadKeepsTheFinishedIterationScore) {
+    const char* fens[] = { "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8" };
+    for (const char* fen : fens) {
+        for (const int finished : { 1, 2 }) {
+            SCOPED_TRACE(std::string(fen) + " after iteration " + std::to_string(finished));
+            SetUpSearch(fen);
+            const ThinkResult done  = RunThink(finished);
+            const uint32_t    nodes = stats.nodes;
+            // The same search again, with a node budget that runs out exactly when the
+            // next iteration counts its root.
+            SetUpSearch(fen);
+            settings.showThinking = 1;
+            nodeLimit             = nodes + 1;
+            const ThinkResult r   = RunThink(finished + 3);
+            nodeLimit             = kNoNodeLimit;
+            EXPECT_EQ(ThinkingLines(r.output).back().depth, finished) << r.output;
+            EXPECT_EQ(Coordinates(r.move), Coordinates(done.move));
+            EXPECT_EQ(r.score, done.score);
+        }
+    }
+}
+
 TEST(ThinkRoot, NegativeDepthLimitStoresTheHeadWithoutSearching) {
     SetUpSearch("rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8");
     settings.showThinking  = 1;
