@@ -72,11 +72,11 @@ TEST(BenchSignature, SameTotalOnEveryRun) {
 TEST(BenchSignature, TotalMatchesCommittedSignature) {
     const auto signature = ReadSignature();
     ASSERT_FALSE(signature.empty()) << "no depth lines in tools/bench_signature.txt";
-    // The sanitizer build is several times slower: it checks a smaller depth, which the
-    // optimised build checks too (the totals of both builds are the same).
-    std::vector<std::vector<std::string>> runs = { { "5" } };
-    if (!kSanitized) runs.push_back({});
-    for (const auto& args : runs) {
+    // The optimised build checks the default run; the sanitizer build, several times
+    // slower, a smaller depth (both builds give the same total at every depth).
+    const std::vector<std::string> args
+        = kSanitized ? std::vector<std::string> { "5" } : std::vector<std::string> {};
+    {
         const BenchRun run = RunBench(args);
         ASSERT_TRUE(signature.count(run.depth)) << "no signature for depth " << run.depth;
         EXPECT_EQ(run.total, signature.at(run.depth))
