@@ -167,7 +167,9 @@ TEST_F(EditTest, PlacementTexts) {
         CaptureStdout(ClearBoard);
         const std::string printed = CaptureStdout([&] { PlacePieceText(row.text); });
         EXPECT_EQ(printed, row.printed);
-        if (row.square != kNoSquare) EXPECT_EQ(board[row.square], row.piece);
+        if (row.square != kNoSquare) {
+            EXPECT_EQ(board[row.square], row.piece);
+        }
         int pieces = 0;
         for (int sq = kA1; sq <= kH8; ++sq)
             if (IsPlayingSquare(sq) && board[sq] != kEmpty) ++pieces;

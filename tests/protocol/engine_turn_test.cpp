@@ -76,7 +76,9 @@ TEST_F(EngineTurnTest, ResignsAfterTheCountOfLosingTurns) {
             = "[quorvel] score is " + std::to_string(bestScore) + " | concede score is -900\n";
         EXPECT_EQ(Count(printed, line), step.scoreLine ? 1 : 0) << printed;
         EXPECT_EQ(ended_, step.resigns);
-        if (step.scoreLine) EXPECT_LT(bestScore, -900);
+        if (step.scoreLine) {
+            EXPECT_LT(bestScore, -900);
+        }
         if (step.resigns) {
             // The score line, then the resignation; no move is announced or played.
             EXPECT_NE(printed.find(line + "resign\n"), std::string::npos) << printed;
@@ -209,7 +211,9 @@ TEST_F(EngineTurnTest, EndgameAnnouncedOncePerProcess) {
         analyzeMode               = row.analyze;
         const std::string printed = Turn(row.fen, 1);
         EXPECT_EQ(Count(printed, "[Quorvel] endgame reached"), row.announced ? 1 : 0) << printed;
-        if (row.announced) EXPECT_EQ(printed.find("\n[Quorvel] endgame reached\n"), 0u);
+        if (row.announced) {
+            EXPECT_EQ(printed.find("\n[Quorvel] endgame reached\n"), 0u);
+        }
     }
     EXPECT_EQ(endgameReached, 1);
 }
@@ -240,7 +244,9 @@ TEST_F(EngineTurnTest, DrawOfferSchedule) {
         receivedMoveCount         = step.moves;
         const std::string printed = Turn(step.fen);
         EXPECT_EQ(Count(printed, "\noffer draw\n"), step.offers ? 1 : 0) << printed;
-        if (step.offers) EXPECT_LE(bestScore, 0);
+        if (step.offers) {
+            EXPECT_LE(bestScore, 0);
+        }
         EXPECT_EQ(drawOffered, step.pendingAfter);
         EXPECT_EQ(printed.find("futile"), std::string::npos);
     }
