@@ -413,6 +413,12 @@ TEST(ProtocolSignals, InterruptIsIgnored) {
         engine.Send("ping " + std::to_string(i) + "\n");
         ASSERT_TRUE(engine.WaitFor("pong " + std::to_string(i) + "\n")) << engine.Output();
     }
+    // Interrupts while the engine initialises and searches do not disturb it either.
+    engine.Send("new\nsd 3\ne2e4\n");
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(kill(engine.Pid(), SIGINT), 0);
+    ASSERT_TRUE(engine.WaitFor("\nbest move score = ")) << engine.Output();
+    engine.Send("ping 9\n");
+    ASSERT_TRUE(engine.WaitFor("pong 9\n")) << engine.Output();
     engine.CloseInput();
     EXPECT_EQ(engine.WaitForExit(), 0);
     EXPECT_TRUE(engine.WaitFor("Allocated path moves: 0\n")) << engine.Output();
