@@ -58,12 +58,15 @@ bool IsEnPassantTarget(Square h) {
 }
 
 void PawnCaptureMoves(Buffer& b, Square q) {
+    // Locals: the moves written to the buffer could alias the globals for the compiler.
     const int16_t pin = pinDirection[q];
+    const uint8_t own = s;
+    const Square  ep  = epSquare[pathLength];
     for (int k = 0; k < 2; ++k) {
-        if (!Allowed(pin, pawnCaptureDirections[s][k])) continue;
-        const Square h = pawnCaptureTargets[s][q][k];
+        if (pin != 0 && !Allowed(pin, pawnCaptureDirections[own][k])) continue;
+        const Square h = pawnCaptureTargets[own][q][k];
         if (h == kNoSquare) continue;
-        if (h == epSquare[pathLength]) {
+        if (h == ep) {
             if (IsEnPassantTarget(h) && EnPassantIsLegal(q, h))
                 b.Add(q, h, Piece(o | kPawn), kEmpty, kFlagEnPassant | kFlagCapture);
         } else if (IsEnemy(board[h])) {
@@ -90,12 +93,14 @@ void PawnMoves(Buffer& b, Square q) {
 
 void KnightMoves(Buffer& b, Square q, bool capturesOnly) {
     if (pinDirection[q] != 0) return;
+    const uint8_t enemy = o; // a local: the buffer's stores could alias the global
     for (int i = 0; i < kKnightSlots && knightTargets[q][i] != kNoSquare; ++i) {
         const Square t = knightTargets[q][i];
-        if (board[t] == kEmpty) {
+        const Piece  p = board[t];
+        if (p == kEmpty) {
             if (!capturesOnly) b.Add(q, t, kEmpty, kEmpty, 0);
-        } else if (IsEnemy(board[t])) {
-            b.Add(q, t, board[t], kEmpty, kFlagCapture);
+        } else if (IsPieceOf(p, enemy)) {
+            b.Add(q, t, p, kEmpty, kFlagCapture);
         }
     }
 }
@@ -104,11 +109,12 @@ template <int Width>
 void SliderRay(Buffer& b, Square q, const Square (&ray)[Width], bool capturesOnly) {
     for (int j = 0; j < Width && ray[j] != kNoSquare; ++j) {
         const Square t = ray[j];
-        if (board[t] == kEmpty) {
+        const Piece  p = board[t];
+        if (p == kEmpty) {
             if (!capturesOnly) b.Add(q, t, kEmpty, kEmpty, 0);
             continue;
         }
-        if (IsEnemy(board[t])) b.Add(q, t, board[t], kEmpty, kFlagCapture);
+        if (IsEnemy(p)) b.Add(q, t, p, kEmpty, kFlagCapture);
         return;
     }
 }
@@ -117,11 +123,11 @@ void SliderMoves(Buffer& b, Square q, Piece piece, bool capturesOnly) {
     const int16_t pin = pinDirection[q];
     if (piece & kDiagonalMover)
         for (int i = 0; i < kRayDirections; ++i)
-            if (Allowed(pin, diagonalDirections[i]))
+            if (pin == 0 || Allowed(pin, diagonalDirections[i]))
                 SliderRay(b, q, diagonalRays[q][i], capturesOnly);
     if (piece & kOrthogonalMover)
         for (int i = 0; i < kRayDirections; ++i)
-            if (Allowed(pin, orthogonalDirections[i]))
+            if (pin == 0 || Allowed(pin, orthogonalDirections[i]))
                 SliderRay(b, q, orthogonalRays[q][i], capturesOnly);
 }
 
@@ -314,9 +320,13 @@ uint8_t GenerateMoves(Move*& list) {
         if (!Evasions(b)) return 0;
         return Finish(b, list);
     }
-    for (int i = 0; i < pieceCount[s]; ++i) {
-        const Square q = pieceList[s][i].square;
-        const Piece  p = pieceList[s][i].piece;
+    // The lists do not change while moves are generated; locals spare the reloads
+    // that the buffer's stores would otherwise force.
+    const PieceEntry* const pieces = pieceList[s];
+    const int               n      = pieceCount[s];
+    for (int i = 0; i < n; ++i) {
+        const Square q = pieces[i].square;
+        const Piece  p = pieces[i].piece;
         if (p & kPawn)
             PawnMoves(b, q);
         else if (p & kKnight)
@@ -337,11 +347,15 @@ uint8_t GenerateCaptures(Move*& list) {
         Evasions(b);
         return Finish(b, list);
     }
-    for (int i = 0; i < pieceCount[s]; ++i) {
-        const Square q = pieceList[s][i].square;
-        const Piece  p = pieceList[s][i].piece;
+    // The lists do not change while moves are generated; locals spare the reloads
+    // that the buffer's stores would otherwise force.
+    const PieceEntry* const pieces = pieceList[s];
+    const int               n      = pieceCount[s];
+    for (int i = 0; i < n; ++i) {
+        const Square q = pieces[i].square;
+        const Piece  p = pieces[i].piece;
         if (p & kPawn) {
-            if (PinAllowsPush(pinDirection[q]) && OnSeventhRank(q)
+            if (OnSeventhRank(q) && PinAllowsPush(pinDirection[q])
                 && board[pawnPushTargets[s][q][0]] == kEmpty)
                 AddPromotions(b, q, pawnPushTargets[s][q][0], kEmpty, kFlagPromotion);
             PawnCaptureMoves(b, q);
