@@ -315,7 +315,8 @@ def main():
     parser.add_argument("--tc", default="1:00", help="xboard time control, minutes[:seconds]")
     parser.add_argument("--inc", type=float, help="increment in seconds (with --tc)")
     parser.add_argument("--mps", type=int, help="moves per time control (with --tc)")
-    parser.add_argument("--st", type=float, help="fixed seconds per move instead of --tc")
+    parser.add_argument("--st", help="fixed time per move instead of --tc, as xboard takes it: "
+                        "minutes[:seconds]")
     parser.add_argument("--depth", type=int, help="fixed search depth for both engines")
     parser.add_argument("--positions", help="FEN file; each position is played --games times")
     parser.add_argument("--opening", help="PGN file whose first game gives the opening moves")

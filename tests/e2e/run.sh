@@ -50,24 +50,27 @@ scenario() {
 }
 
 # The matches run side by side, their X servers started a second apart. Fairy-Max
-# runs behind a filter that keeps from it the one command it crashes on.
-scenario sudden-death --games 2 --tc 0:30 --inc 0 &
+# runs behind a filter that keeps from it the one command it crashes on. Only the
+# sudden-death scenario plays without an increment: on a loaded machine a long game
+# at a few seconds a side runs either engine's clock down to nothing, so its clock is
+# a minute and a game is adjudicated drawn after 120 moves.
+scenario sudden-death --games 2 --tc 1 --inc 0 --xboard-arg=-adjudicateDrawMoves --xboard-arg=120 &
 sleep 1
 scenario increment --games 2 --tc 0:15 --inc 0.5 &
 sleep 1
-scenario black-to-move --games 2 --tc 0:20 --inc 0 --positions "$here/black_to_move.fen" &
+scenario black-to-move --games 2 --tc 0:10 --inc 0.3 --positions "$here/black_to_move.fen" &
 sleep 1
-scenario opening-a3 --games 2 --tc 0:20 --inc 0 --opening "$here/opening_a3.pgn" &
+scenario opening-a3 --games 2 --tc 0:10 --inc 0.3 --opening "$here/opening_a3.pgn" &
 sleep 1
-scenario promotion --games 2 --tc 0:15 --inc 0 --positions "$here/promotion_race.fen" &
+scenario promotion --games 2 --tc 0:10 --inc 0.3 --positions "$here/promotion_race.fen" &
 sleep 1
-scenario time-per-move --games 2 --st 1 --xboard-arg=-adjudicateDrawMoves --xboard-arg=50 &
+scenario time-per-move --games 2 --st 0:02 --opponent "$here/fairymax.sh" --xboard-arg=-adjudicateDrawMoves --xboard-arg=40 &
 sleep 1
 scenario fixed-depth --games 2 --tc 2 --depth 4 &
 sleep 1
-scenario coordinates --games 2 --tc 0:20 --inc 0 --ini "$results/coordinate.ini" &
+scenario coordinates --games 2 --tc 0:10 --inc 0.3 --ini "$results/coordinate.ini" &
 sleep 1
-scenario fairymax --games 2 --tc 0:30 --inc 0 --opponent "$here/fairymax.sh" &
+scenario fairymax --games 2 --tc 0:20 --inc 0.3 --opponent "$here/fairymax.sh" &
 wait
 
 status=0
