@@ -1,5 +1,6 @@
 #include "position/move.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -94,6 +95,18 @@ int RankDigit(Square sq) {
     return RankOf(sq);
 }
 
+// The rank character of the text of a square, '0' + RankDigit % 10, from a table for
+// the square indices the board has.
+constexpr auto kRankCharacters = [] {
+    std::array<char, kSquareSlots> characters {};
+    for (int sq = 0; sq < kSquareSlots; ++sq) characters[sq] = char('0' + RankOf(Square(sq)) % 10);
+    return characters;
+}();
+
+char RankCharacter(Square sq) {
+    return sq < kSquareSlots ? kRankCharacters[sq] : char('0' + RankDigit(sq) % 10);
+}
+
 char PromotionLetter(Piece promotion) {
     if (promotion & kKnight) return 'n';
     if (promotion & kBishop) return 'b';
@@ -126,10 +139,10 @@ void FormatMoveText(const Move& m, char text[kMoveTextSize]) {
     const Piece mover = board[m.from];
     text[0]           = (mover & kPawn) ? ' ' : pieceLetters[(mover | 1) & 0xFF];
     text[1]           = FileLetter(m.from);
-    text[2]           = char('0' + RankDigit(m.from) % 10);
+    text[2]           = RankCharacter(m.from);
     text[3]           = m.captured != kEmpty ? captureMark : '-';
     text[4]           = FileLetter(m.to);
-    text[5]           = char('0' + RankDigit(m.to) % 10);
+    text[5]           = RankCharacter(m.to);
     text[6]           = m.promotion != kEmpty ? PromotionLetter(m.promotion) : ' ';
     text[7]           = '\0';
 }
@@ -159,8 +172,9 @@ void MakeMove(const Move& m) {
     if (const int16_t* T = GetEvalTable(s, P)) AddPositional(s, T[m.to] - T[m.from]);
     if (const HashKey* Z = GetHashTable(s, P)) K ^= Z[m.from] ^ Z[m.to];
 
-    // 7. Rights ended by a corner square
+    // 7. Rights ended by a corner square (none to end once all are gone)
     for (const CornerRight& corner : kCornerRights) {
+        if (castleRights[n] == 0) break;
         if ((m.from == corner.square || m.to == corner.square)
             && (castleRights[n] & corner.right)) {
             castleRights[n] &= uint8_t(~corner.right);
