@@ -230,6 +230,23 @@ TEST(GenerateTest, CountersAndTheLargestPosition) {
     ReleaseMoveList(captures);
 }
 
+// An edited position can have more moves than any game position: fifteen queens
+// give more than 218, and every one is generated once and is legal.
+TEST(GenerateTest, DenseEditedPositionBeyond218Moves) {
+    Load("knQ2Q2/ppQ4Q/2Q5/Q5Q1/3Q4/1Q4Q1/4Q3/1QQK1Q1Q w - - 0 1");
+    const std::vector<Move> moves = LegalMoves();
+    EXPECT_GT(moves.size(), 218u);
+    std::set<std::pair<Square, Square>> distinct;
+    for (const Move& m : moves) {
+        distinct.insert({ m.from, m.to });
+        MakeMove(m);
+        EXPECT_FALSE(IsAttacked(kingSquare[kWhite], kBlack)) << CoordinateTexts({ m })[0];
+        UnmakeMove();
+    }
+    EXPECT_EQ(distinct.size(), moves.size());
+    EXPECT_TRUE(HasLegalMove());
+}
+
 TEST(GenerateTest, ThreeCheckersAreReportedAndGiveNoMoves) {
     Load("4k3/8/8/8/8/3n1n2/8/r3K3 w - - 0 1");
     Move*       list  = nullptr;
