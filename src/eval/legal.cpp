@@ -185,8 +185,15 @@ bool HasLegalMove() {
         return KingCanMove(kingSquare[s]);
     }
     if (checkCount >= 2) return KingCanMove(kingSquare[s]);
-    for (int i = 0; i < pieceCount[s]; ++i)
-        if (PieceCanMove(pieceList[s][i], s)) return true;
+    // No test changes anything and the answer is whether any piece can move, so the
+    // order is free: a king's test looks for attacks on its neighbours along every
+    // line, the others' tests read a few squares, so kings are asked last.
+    const PieceEntry* const pieces = pieceList[s];
+    const int               n      = pieceCount[s];
+    for (int i = 0; i < n; ++i)
+        if (!(pieces[i].piece & kKing) && PieceCanMove(pieces[i], s)) return true;
+    for (int i = 0; i < n; ++i)
+        if ((pieces[i].piece & kKing) && PieceCanMove(pieces[i], s)) return true;
     return false;
 }
 
