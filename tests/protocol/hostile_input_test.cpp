@@ -173,7 +173,7 @@ TEST_P(HostileInput, PrintsExactlyItsLinesAndStillAnswersPing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileInput, ::testing::ValuesIn(HostileCases()),
-    [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<HostileCase>& row) { return row.param.name; });
 
 // Clock and depth values that no GUI sends: the engine still plays one move at once
 // when told to go, and still answers afterwards. Its thinking lines depend on the
@@ -213,7 +213,7 @@ TEST_P(HostileClock, TheEngineMovesOnceAndAnswers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileClock, ::testing::ValuesIn(kClockCases),
-    [](const ::testing::TestParamInfo<ClockCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ClockCase>& row) { return row.param.name; });
 
 // A GUI that sets up a position before its first new: the edit prepares the engine
 // first, so the position has its moves (it once searched an empty move list and
