@@ -89,6 +89,13 @@ const ValueCase kValueCases[] = {
     { "2r3k1/pp3ppp/2n1b3/3p4/3P4/2N1B3/PP3PPP/2R3K1 w - - 0 20", 3 },
     { "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 3 },
     { "k7/8/1K6/8/8/8/8/7R b - - 0 1", 3 },
+    // Positions from random playouts where the first root move fails low against the
+    // aspiration window, or a later move fails high inside the tree: the re-searches
+    // decide the value.
+    { "n1n5/PPP5/8/3k4/8/6N1/7p/4KNb1 b - - 0 1", 3 },
+    { "8/P1P1N3/1n6/4k3/8/6N1/7p/4KNb1 b - - 0 1", 3 },
+    { "6B1/r7/3p4/KP6/3k4/2p5/8/8 w - - 0 1", 3 },
+    { "8/2p5/3p4/KP5r/5k2/8/4P1P1/8 w - - 0 1", 3 },
 };
 
 // Without the table, iterative deepening with aspiration and null windows must give
@@ -337,6 +344,31 @@ TEST(SearchTable, NarrowedWindowDecidesTheStoredBound) {
     ASSERT_TRUE(ProbeTable(keyHistory[pathLength], tt));
     EXPECT_EQ(tt.flag, kBoundLower);
     EXPECT_EQ(tt.depth, 2);
+}
+
+TEST(SearchTable, StoreCarriesTheBoundOfTheResult) {
+    const char* fen = "2r3k1/pp3ppp/2n1b3/3p4/3P4/2N1B3/PP3PPP/2R3K1 w - - 0 20";
+    SetUpSearch(fen);
+    PathMove*     slot = nullptr;
+    const int16_t v    = RunSearch(3, int16_t(-kFull), kFull, &slot).value;
+    FreePath(slot);
+    struct Case {
+        int     low, high; // the window around the value
+        uint8_t flag;
+    } cases[] = { { -1, 1, kBoundExact }, { -1, 0, kBoundLower }, { 0, 1, kBoundUpper },
+        { -200, -100, kBoundLower }, { 100, 200, kBoundUpper } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.low) + "," + std::to_string(c.high));
+        SetUpSearch(fen);
+        slot = nullptr;
+        RunSearch(3, int16_t(v + c.low), int16_t(v + c.high), &slot);
+        FreePath(slot);
+        ProbeResult tt;
+        ASSERT_TRUE(ProbeTable(keyHistory[pathLength], tt));
+        EXPECT_EQ(tt.flag, c.flag);
+        EXPECT_EQ(tt.depth, 3);
+        if (c.flag == kBoundExact) EXPECT_EQ(tt.value, v);
+    }
 }
 
 // The value of each move of the leaf-children position: minus the child's balance.
