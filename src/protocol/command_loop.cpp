@@ -206,9 +206,10 @@ bool OnEdit(const char*) {
 // In force mode the GUI uses white and black to set the side to move: black before
 // edit sets up a position with Black to move when 1.a3 cannot do it, and the colour
 // words it sends before go end with the side that is to move. The side's key goes
-// with it.
+// with it. Only a position without moves on its path may change hands this way: taking
+// back a move relies on the sides alternating along the path.
 void PutOnMoveInForceMode(uint8_t side) {
-    if (!forceMode || sideToMove == side) return;
+    if (!forceMode || sideToMove == side || pathLength != 0) return;
     sideToMove = side;
     keyHistory[pathLength] ^= movedHash;
 }
