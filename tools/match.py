@@ -269,6 +269,9 @@ def summarise(args, out_dir, games, moves, failures):
             details.append(f"game {number} ({headers.get('White')} - {headers.get('Black')}, "
                            f"{game['record']}): {kind}: {game['comment'] or game['result_token']}")
     used = [ms for ms, _ in moves]
+    # A move that took longer than the engine's whole clock is a time forfeit even
+    # when the GUI does not call the flag (as with --xboard-arg=-autoCallFlag false).
+    past_clock = sum(1 for ms, clock in moves if clock and ms > clock)
     shares = [ms / clock for ms, clock in moves if clock]
     summary = {
         "games": len(games),
@@ -277,6 +280,7 @@ def summarise(args, out_dir, games, moves, failures):
         "abnormal_games": details,
         "failures": failures,
         "engine_moves": len(used),
+        "moves_past_clock": past_clock,
         "ms_per_move_median": statistics.median(used) if used else None,
         "ms_per_move_max": max(used) if used else None,
         "clock_share_median": statistics.median(shares) if shares else None,
@@ -301,6 +305,9 @@ def print_summary(summary):
                      f"{summary['clock_share_median']:.3f}, 90th percentile "
                      f"{summary['clock_share_p90']:.3f}, largest {summary['clock_share_max']:.3f}")
         print(line)
+    if summary["moves_past_clock"]:
+        print(f"engine moves that took longer than the engine's clock: "
+              f"{summary['moves_past_clock']}")
     print(f"records and debug logs: {summary['output']}")
 
 
@@ -344,7 +351,7 @@ def main():
     if args.json:
         with open(args.json, "w") as handle:
             json.dump(summary, handle, indent=1)
-    bad = any(summary["abnormal"].values()) or summary["failures"]
+    bad = any(summary["abnormal"].values()) or summary["failures"] or summary["moves_past_clock"]
     return 1 if bad else 0
 
 

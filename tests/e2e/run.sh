@@ -53,7 +53,10 @@ scenario() {
 # runs behind a filter that keeps from it the one command it crashes on. Only the
 # sudden-death scenario plays without an increment: on a loaded machine a long game
 # at a few seconds a side runs either engine's clock down to nothing, so its clock is
-# a minute and a game is adjudicated drawn after 120 moves.
+# a minute and a game is adjudicated drawn after 120 moves. With a fixed time per move
+# the peers use all of it and are flagged for the GUI's own delays, so there the GUI
+# does not call flags and the match tool instead fails any move of Quorvel's that took
+# longer than its clock.
 scenario sudden-death --games 2 --tc 1 --inc 0 --xboard-arg=-adjudicateDrawMoves --xboard-arg=120 &
 sleep 1
 scenario increment --games 2 --tc 0:15 --inc 0.5 &
@@ -64,7 +67,8 @@ scenario opening-a3 --games 2 --tc 0:10 --inc 0.3 --opening "$here/opening_a3.pg
 sleep 1
 scenario promotion --games 2 --tc 0:10 --inc 0.3 --positions "$here/promotion_race.fen" &
 sleep 1
-scenario time-per-move --games 2 --st 0:02 --opponent "$here/fairymax.sh" --xboard-arg=-adjudicateDrawMoves --xboard-arg=40 &
+scenario time-per-move --games 2 --st 0:02 --opponent "$here/fairymax.sh" --xboard-arg=-adjudicateDrawMoves \
+  --xboard-arg=40 --xboard-arg=-autoCallFlag --xboard-arg=false &
 sleep 1
 scenario fixed-depth --games 2 --tc 2 --depth 4 &
 sleep 1
