@@ -175,7 +175,9 @@ TEST(RootOrdering, RecapturesFirstThenCapturesThenQuietMovesByMover) {
         const bool q = list[i].captured == kEmpty && list[i].promotion == kEmpty;
         EXPECT_TRUE(q || !quiet) << "capture after a quiet move: " << texts[i];
         if (q) {
-            if (quiet) EXPECT_GE(MoverCode(list[i]), mover) << texts[i];
+            if (quiet) {
+                EXPECT_GE(MoverCode(list[i]), mover) << texts[i];
+            }
             mover = MoverCode(list[i]);
         }
         quiet = quiet || q;

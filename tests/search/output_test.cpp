@@ -193,7 +193,9 @@ TEST(StatisticsOutput, ExpectedCollisionsFollowTheOccupancyEstimate) {
         const double exact = k - s * (1 - std::exp(-double(k) / s));
         EXPECT_EQ(ExpectedCollisions(k), uint32_t(exact)) << k;
         // Few keys: close to k * k / (2 s).
-        if (k <= 1000) EXPECT_NEAR(ExpectedCollisions(k), k * double(k) / (2 * s), 1.0 + k * 0.001);
+        if (k <= 1000) {
+            EXPECT_NEAR(ExpectedCollisions(k), k * double(k) / (2 * s), 1.0 + k * 0.001);
+        }
     }
 }
 

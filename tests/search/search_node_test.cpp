@@ -367,7 +367,9 @@ TEST(SearchTable, StoreCarriesTheBoundOfTheResult) {
         ASSERT_TRUE(ProbeTable(keyHistory[pathLength], tt));
         EXPECT_EQ(tt.flag, c.flag);
         EXPECT_EQ(tt.depth, 3);
-        if (c.flag == kBoundExact) EXPECT_EQ(tt.value, v);
+        if (c.flag == kBoundExact) {
+            EXPECT_EQ(tt.value, v);
+        }
     }
 }
 
@@ -491,7 +493,9 @@ TEST(SearchTable, IllegalRootMoveCountedAtTheEndOfTheSearch) {
             << r.output;
         EXPECT_EQ(CountLines(r.output, prefix + "Illegal move: "), 1) << r.output;
         EXPECT_EQ(LastLineOf(r.output), prefix + "Error (illegal moves): 1") << r.output;
-        if (!xboard) EXPECT_EQ(CountLines(r.output, "# "), 0);
+        if (!xboard) {
+            EXPECT_EQ(CountLines(r.output, "# "), 0);
+        }
     }
 }
 
