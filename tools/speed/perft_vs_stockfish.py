@@ -6,7 +6,11 @@ node rates compare move generation and move making. The two are run alternately,
 position by position and round by round, so that load on a shared machine falls on
 both alike; the script prints the median of the per-run rate ratios.
 
-  tools/speed/perft_vs_stockfish.py [--build DIR] [--rounds N] [--all] [--max-nodes N]
+  tools/speed/perft_vs_stockfish.py [--build DIR] [--baseline DIR] [--rounds N] [--all]
+                                    [--max-nodes N]
+
+With --baseline, a second build of quorvel-perft (an older version) runs in the same
+rounds, so that an optimisation is measured side by side with what it replaces.
 
 Needs /usr/games/stockfish (Debian package stockfish); installs nothing.
 """
@@ -98,11 +102,13 @@ def main():
     ap.add_argument("--max-nodes", type=int, default=40_000_000,
                     help="deepest listed depth with at most this many leaves")
     ap.add_argument("--table", default=os.path.join(ROOT, "tests", "data", "perft.epd"))
+    ap.add_argument("--baseline", help="build directory of a version to compare with")
     args = ap.parse_args()
 
     binary = os.path.join(args.build, "tools", "quorvel-perft")
     stockfish = shutil.which("stockfish") or "/usr/games/stockfish"
-    missing = [p for p in (binary, stockfish) if not os.access(p, os.X_OK)]
+    baseline = os.path.join(args.baseline, "tools", "quorvel-perft") if args.baseline else None
+    missing = [p for p in (binary, stockfish, baseline) if p and not os.access(p, os.X_OK)]
     if missing:
         print("missing: " + ", ".join(missing))
         if stockfish in missing:
@@ -122,23 +128,31 @@ def main():
     ratios = {i: [] for i in range(len(jobs))}
     q_rates = {i: [] for i in range(len(jobs))}
     s_rates = {i: [] for i in range(len(jobs))}
+    b_ratios = []
     for r in range(args.rounds):
         for i, (fen, depth, expected) in enumerate(jobs):
-            order = (0, 1) if (r + i) % 2 == 0 else (1, 0)
-            q_rate = s_rate = None
+            order = (0, 1, 2) if (r + i) % 2 == 0 else (2, 1, 0)
+            q_rate = s_rate = b_rate = None
             for who in order:
-                if who == 0:
+                if who == 2:
+                    if baseline is None:
+                        continue
+                    nodes, b_rate = quorvel_perft(baseline, fen, depth)
+                elif who == 0:
                     nodes, q_rate = quorvel_perft(binary, fen, depth)
                 else:
                     nodes, seconds = sf.perft(fen, depth)
                     s_rate = nodes / seconds
                 if nodes != expected:
                     print("count mismatch (%s) on %s depth %d: %d, expected %d"
-                          % ("quorvel" if who == 0 else "stockfish", fen, depth, nodes, expected))
+                          % (("quorvel", "stockfish", "baseline")[who], fen, depth, nodes,
+                             expected))
                     return 1
             q_rates[i].append(q_rate)
             s_rates[i].append(s_rate)
             ratios[i].append(q_rate / s_rate)
+            if b_rate is not None:
+                b_ratios.append(q_rate / b_rate)
     sf.close()
 
     print("machine: %d cores, %s" % (os.cpu_count(), os.uname().machine))
@@ -152,6 +166,9 @@ def main():
             statistics.median(ratios[i])))
     print("median ratio quorvel/stockfish over %d runs: %.3f"
           % (len(all_ratios), statistics.median(all_ratios)))
+    if b_ratios:
+        print("median ratio quorvel/baseline over %d runs: %.3f"
+              % (len(b_ratios), statistics.median(b_ratios)))
     return 0
 
 

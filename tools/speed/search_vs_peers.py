@@ -9,7 +9,11 @@ the script prints every engine's median node rate over the rounds and the ratios
 
 gnuchess only answers on a terminal, so both peers run under a pseudo-terminal.
 
-  tools/speed/search_vs_peers.py [--build DIR] [--seconds S] [--rounds N] [--depth D]
+  tools/speed/search_vs_peers.py [--build DIR] [--baseline DIR] [--seconds S] [--rounds N]
+                                 [--depth D]
+
+With --baseline, the quorvel-bench of a second build (an older version) runs in the
+same rounds, so that an optimisation is measured side by side with what it replaces.
 
 Needs /usr/games/fairymax and /usr/games/gnuchess (Debian packages fairymax and
 gnuchess); installs nothing and skips a peer that is missing.
@@ -142,6 +146,7 @@ def main():
     ap.add_argument("--seconds", type=int, default=1, help="peer search time per position")
     ap.add_argument("--rounds", type=int, default=3)
     ap.add_argument("--depth", type=int, default=6, help="quorvel-bench depth")
+    ap.add_argument("--baseline", help="build directory of a version to compare with")
     args = ap.parse_args()
 
     bench = os.path.join(args.build, "tools", "quorvel-bench")
@@ -157,21 +162,25 @@ def main():
         else:
             print("missing: %s (Debian package %s); skipped" % (path, name))
 
-    rates = {"quorvel": []}
+    baseline = os.path.join(args.baseline, "tools", "quorvel-bench") if args.baseline else None
+    if baseline and not os.access(baseline, os.X_OK):
+        print("missing: " + baseline)
+        return 2
+    rates = {"quorvel": [], "baseline": []}
     for name, _ in peers:
         rates[name] = []
     signature = None
-    runners = ["quorvel"] + [name for name, _ in peers]
+    runners = ["quorvel"] + (["baseline"] if baseline else []) + [name for name, _ in peers]
     for r in range(args.rounds):
         order = runners[r % len(runners):] + runners[:r % len(runners)]
         for who in order:
-            if who == "quorvel":
-                total, rate = run_bench(bench, args.depth)
+            if who in ("quorvel", "baseline"):
+                total, rate = run_bench(bench if who == "quorvel" else baseline, args.depth)
                 if signature is not None and total != signature:
                     print("bench total changed between rounds: %d, %d" % (signature, total))
                     return 1
                 signature = total
-                rates["quorvel"].append(rate)
+                rates[who].append(rate)
             else:
                 nodes, secs = run_peer(who, dict(peers)[who], fens, args.seconds)
                 rates[who].append(nodes / secs if secs > 0 else 0.0)
