@@ -256,6 +256,20 @@ TEST(ThinkRoot, DepthZeroRunsOnlyTheQuiescenceSearch) {
     EXPECT_EQ(pathMoveCount, path);
 }
 
+TEST(ThinkRoot, LongGameClampsTheRootPly) {
+    for (const int plies : { 452, 456 }) {
+        SCOPED_TRACE(plies);
+        SetUpSearch("");
+        const char* cycle[] = { "g1f3", "g8f6", "f3g1", "f6g8" };
+        for (int i = 0; i < plies; ++i) MakeMove(FindMove(cycle[i % 4]));
+        ASSERT_EQ(pathLength, plies);
+        const auto r = RunThink(2);
+        EXPECT_EQ(CountLines(r.output, "Warning: startPly too big!"), plies > 455 ? 1 : 0);
+        EXPECT_EQ(startPly, plies > 455 ? 455 : plies);
+        EXPECT_NE(r.move.from, kNoSquare);
+    }
+}
+
 TEST(ThinkRoot, LoneKingLowersTheDepthCapForGood) {
     SetUpSearch("8/8/8/4k3/8/8/3p4/K7 w - - 0 1");
     settings.showThinking = 1;
