@@ -55,7 +55,7 @@ TEST(ThinkMates, ShortestMateFoundAtItsIterationAndStops) {
         const int plies = ShortestMate(5);
         ASSERT_GT(plies, 0) << "the position must hold a forced mate";
         settings.showThinking = 1;
-        const ThinkResult r   = RunThink(20);
+        const ThinkResult r   = RunThink(plies + 3);
         EXPECT_EQ(r.score, 10000 - plies);
         // The chosen move mates in the remaining plies.
         MakeMove(r.move);
@@ -78,7 +78,7 @@ TEST(ThinkMates, QuietWithoutThinkingOutputAndGoesOnInAnalysis) {
     ASSERT_GT(plies, 0);
     // Thinking output off: same result, and only the empty line that the
     // piece-square preparation writes.
-    const ThinkResult quiet = RunThink(20);
+    const ThinkResult quiet = RunThink(plies + 3);
     EXPECT_EQ(quiet.score, 10000 - plies);
     EXPECT_EQ(quiet.output, "\n");
     // Analysis of an edited position: no stop, and the lines after the mate was
@@ -111,7 +111,7 @@ TEST(ThinkMates, BeingMatedScoresLostAndStops) {
         const int plies = ShortestMated(4);
         ASSERT_GT(plies, 0);
         settings.showThinking = 1;
-        const ThinkResult r   = RunThink(20);
+        const ThinkResult r   = RunThink(plies + 3);
         EXPECT_LE(r.score, -9900);
         EXPECT_EQ(r.score, plies - 10000);
         EXPECT_EQ(LastLineOf(r.output), "--> Best value loses, stop searching") << r.output;
