@@ -99,19 +99,25 @@ bool NodeBudgetSpent() {
 // the one before it, and on a short clock that loses on time. So a search may run on
 // to at most this many times its budget: past that, the iteration in progress is cut
 // off by a node budget that is worked out between iterations from the nodes searched
-// per second so far; the tree itself never reads the clock.
-constexpr double kOverrunLimit = 3.0;
+// per second; the tree itself never reads the clock. The rate is measured once a
+// search has run long enough for the millisecond clock to tell it; until then (the
+// first iterations often come straight from the table) the last measured rate serves.
+constexpr double kOverrunLimit      = 3.0;
+constexpr double kRateSampleSeconds = 0.02;
 bool             overrunCapSet; // nodeLimit holds this search's cap
+double           nodeRate;      // nodes per second last measured, 0 before any
 
 void CapIterationNodes() {
     if (nodeLimit != kNoNodeLimit && !overrunCapSet) return; // a node budget set elsewhere stays
-    const double elapsed = ElapsedSeconds();
-    if (moveTimeBudget <= 0 || elapsed <= 0.0) return;
+    if (moveTimeBudget <= 0) return;
+    const double elapsed  = ElapsedSeconds();
     const double searched = double(uint32_t(stats.nodes - stats.creditedNodes));
-    const double leftMs   = kOverrunLimit * moveTimeBudget - elapsed * 1000.0;
-    const double cap      = searched + (leftMs > 0.0 ? searched / elapsed * leftMs / 1000.0 : 0.0);
-    overrunCapSet         = cap < double(kNoNodeLimit);
-    nodeLimit             = overrunCapSet ? uint32_t(cap) : kNoNodeLimit;
+    if (elapsed >= kRateSampleSeconds) nodeRate = searched / elapsed;
+    if (nodeRate <= 0.0) return;
+    const double leftMs = kOverrunLimit * moveTimeBudget - elapsed * 1000.0;
+    const double cap    = searched + (leftMs > 0.0 ? nodeRate * leftMs / 1000.0 : 0.0);
+    overrunCapSet       = cap < double(kNoNodeLimit);
+    nodeLimit           = overrunCapSet ? uint32_t(cap) : kNoNodeLimit;
 }
 
 // Searches the first root move with the aspiration window around the last score.
