@@ -131,6 +131,11 @@ std::vector<HostileCase> HostileCases() {
         { "undo_negative", Preamble::kOneMove, "undo -2\n", "" },
         { "undo_2_pow_31", Preamble::kOneMove, "undo 2147483648\n", "" },
         { "undo_huge_count", Preamble::kOneMove, "undo 30000\n", "Undoing move 1. e2-e4 \n" },
+        // Found by the fuzzer: a colour word in the middle of a game once changed the
+        // side to move, and the undo that followed corrupted the board.
+        { "colour_word_then_undo", Preamble::kOneMove,
+            "e7e5\nblack\nundo 1\ne7e5\ng1f3\nwhite\nundo\ng1f3\nb8c6\n",
+            "Undoing move 1... e7-e5 \nUndoing move 2. g1-f3 \n" },
         { "undo_before_a_game", Preamble::kFresh, "undo 5\nremove\n",
             "ERROR: no moves to take back\nERROR: no moves to take back\n" },
         // edit: garbage lines are passed over; the engine will not play what is no
