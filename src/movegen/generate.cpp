@@ -57,7 +57,8 @@ bool IsEnPassantTarget(Square h) {
     return h == epSquare[pathLength] && board[pawnPushTargets[o][h][0]] == Piece(o | kPawn);
 }
 
-void PawnCaptureMoves(Buffer& b, Square q) {
+// Inlined into both callers: a call per pawn costs about as much as the body.
+[[gnu::always_inline]] inline void PawnCaptureMoves(Buffer& b, Square q) {
     // Locals: the moves written to the buffer could alias the globals for the compiler.
     const int16_t pin = pinDirection[q];
     const uint8_t own = s;
