@@ -4,7 +4,8 @@
 # a sudden-death and at an incremental time control, positions with Black to move and
 # both sides' castling rights (set up through edit), the opening 1.a3 with the engine
 # as Black, promotion races where an under-promotion wins, a fixed time per move, a
-# fixed depth, and coordinate move notation. The suite fails when any game ends by an
+# fixed depth, coordinate move notation, and resignation with draw offers and claims
+# switched on. The suite fails when any game ends by an
 # illegal move, a false claim, a time forfeit, a crash or disconnection, or without a
 # proper result. The game records and xboard's debug logs stay in the folder printed
 # at the end.
@@ -75,6 +76,8 @@ sleep 1
 scenario coordinates --games 2 --tc 0:10 --inc 0.3 --ini "$results/coordinate.ini" &
 sleep 1
 scenario fairymax --games 2 --tc 0:20 --inc 0.3 --opponent "$here/fairymax.sh" &
+sleep 1
+scenario resign-and-draws --games 2 --tc 0:10 --inc 0.3 --ini "$here/resign_and_draws.ini" &
 wait
 
 status=0
