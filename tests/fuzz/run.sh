@@ -3,9 +3,8 @@
 # and runs each of them for FUZZ_SECONDS (default 60), all at once. Fails on any
 # crash, leak, input that runs longer than FUZZ_TIMEOUT seconds, or memory beyond
 # FUZZ_RSS_MB. Targets with a <target>.dict get its words as a dictionary. Findings
-# are kept in FUZZ_OUT (default: a scratch directory) and
-# their names printed; add each one to tests/fuzz/corpus/<target>/ and to the
-# ordinary tests once it is fixed.
+# are kept in FUZZ_OUT (default: a scratch directory) and their names printed; add
+# each one to tests/fuzz/corpus/<target>/ and to the ordinary tests once it is fixed.
 set -euo pipefail
 root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
 seconds=${FUZZ_SECONDS:-60}
@@ -45,8 +44,7 @@ status=0
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
   if wait "${pids[$i]}"; then
-    summary=$(grep -E '^#[0-9]+.*(DONE|pulse|NEW|REDUCE)' "$out/$t/log" | tail -1 || true)
-    rate=$(grep -E 'stat::number_of_executed_units|exec/s' "$out/$t/log" | tail -1 || true)
+    summary=$(grep -E '^#[0-9]+.*DONE' "$out/$t/log" | tail -1 || true)
     echo "PASS $t: $summary"
   else
     status=1
