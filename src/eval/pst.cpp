@@ -262,7 +262,6 @@ void BuildWorkingTables() {
     ComputePositionalScores();
 }
 
-namespace {
 int16_t PositionalSum(uint8_t colour) {
     int16_t sum = 0;
     for (int i = 0; i < pieceCount[colour]; ++i) {
@@ -271,7 +270,6 @@ int16_t PositionalSum(uint8_t colour) {
     }
     return sum;
 }
-} // namespace
 
 void ComputePositionalScores() {
     positionalScore[kWhite] = PositionalSum(kWhite);

@@ -42,6 +42,9 @@ int16_t* GetEvalTable(uint8_t colour, Piece piece);
 // then recomputes the positional sums.
 void BuildWorkingTables();
 
+// The piece-square sum of a colour's pieces in the working tables, kept to 16 bits.
+int16_t PositionalSum(uint8_t colour);
+
 // Sets positionalScore of both colours from the piece lists; writes an empty line.
 void ComputePositionalScores();
 

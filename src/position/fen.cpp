@@ -266,12 +266,7 @@ int32_t MaterialFromScratch(uint8_t colour) {
 }
 
 int16_t PositionalFromScratch(uint8_t colour) {
-    int16_t sum = 0;
-    for (int i = 0; i < pieceCount[colour]; ++i) {
-        const PieceEntry& e = pieceList[colour][i];
-        if (const int16_t* t = GetEvalTable(colour, e.piece)) sum = int16_t(sum + t[e.square]);
-    }
-    return sum;
+    return PositionalSum(colour);
 }
 
 bool PositionIsConsistent(const char* where, bool checkPositional) {
