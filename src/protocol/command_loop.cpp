@@ -61,15 +61,18 @@ const char* NextWord(const char* text, char out[kLineBufferSize]) {
 }
 
 // Reads the integers after the first word, as a scanf format of %d fields would: the
-// fields are filled in order until one does not parse. Returns how many were read.
+// fields are filled in order, each starting right after the digits of the one before,
+// until one does not parse ("level 40 0:30 0" fills only the first two). Returns how
+// many were read.
 int ReadNumbers(const char* line, int32_t* values[], int count) {
     const char* p = AfterFirstWord(line);
     for (int i = 0; i < count; ++i) {
-        char word[kLineBufferSize];
-        p = NextWord(p, word);
         int32_t v;
-        if (!ParseInt(word, v)) return i;
+        if (!ParseInt(p, v)) return i;
         *values[i] = v;
+        while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+        if (*p == '+' || *p == '-') ++p;
+        while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
     }
     return count;
 }

@@ -547,6 +547,10 @@ TEST_F(ProtocolCommands, LevelReadsItsNumbers) {
     EXPECT_EQ(settings.movesPerControl, 12);
     EXPECT_EQ(engineClock, 500);
     EXPECT_EQ(clockIncrement, 7);
+    Lines({ "level 40 0:30 3" }); // minutes:seconds: the base stops at the colon
+    EXPECT_EQ(settings.movesPerControl, 40);
+    EXPECT_EQ(engineClock, 0);
+    EXPECT_EQ(clockIncrement, 7);
 }
 
 TEST_F(ProtocolCommands, SidesAndCounts) {
