@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "main/settings.h"
+#include "main/settings_fields.h"
 #include "main/startup.h"
 #include "support/capture.h"
 #include "support/test_support.h"
@@ -55,49 +56,8 @@ std::vector<std::pair<std::string, std::string>> Entries(const std::string& text
     return entries;
 }
 
-struct Field {
-    const char* name;
-    int32_t Settings::*member;
-};
-const Field kFields[] = {
-    { "memoryCommandAllowed", &Settings::memoryCommandAllowed },
-    { "ttSizeBits", &Settings::ttSizeBits },
-    { "maxSearchDepth", &Settings::maxSearchDepth },
-    { "depthCap", &Settings::depthCap },
-    { "resignThreshold", &Settings::resignThreshold },
-    { "resignCountLimit", &Settings::resignCountLimit },
-    { "useResign", &Settings::useResign },
-    { "useDrawOffer", &Settings::useDrawOffer },
-    { "useInsufDraw", &Settings::useInsufDraw },
-    { "bookthinkerMode", &Settings::bookthinkerMode },
-    { "showThinking", &Settings::showThinking },
-    { "movesPerControl", &Settings::movesPerControl },
-    { "timeAdjust", &Settings::timeAdjust },
-    { "captureBonus", &Settings::captureBonus },
-    { "castlingIncentive", &Settings::castlingIncentive },
-    { "bishopBonus", &Settings::bishopBonus },
-    { "pawnValue", &Settings::pawnValue },
-    { "knightValue", &Settings::knightValue },
-    { "bishopValue", &Settings::bishopValue },
-    { "rookValue", &Settings::rookValue },
-    { "queenValue", &Settings::queenValue },
-    { "kingValue", &Settings::kingValue },
-    { "pawnValueEndgame", &Settings::pawnValueEndgame },
-    { "knightValueEndgame", &Settings::knightValueEndgame },
-    { "bishopValueEndgame", &Settings::bishopValueEndgame },
-    { "rookValueEndgame", &Settings::rookValueEndgame },
-    { "queenValueEndgame", &Settings::queenValueEndgame },
-    { "kingValueEndgame", &Settings::kingValueEndgame },
-    { "useNew", &Settings::useNew },
-    { "useBig1", &Settings::useBig1 },
-    { "useBigAll", &Settings::useBigAll },
-    { "useDeep", &Settings::useDeep },
-    { "useOld", &Settings::useOld },
-    { "showHashStats", &Settings::showHashStats },
-    { "coordinateMoves", &Settings::coordinateMoves },
-};
-static_assert(sizeof(kFields) / sizeof(kFields[0]) * sizeof(int32_t) == sizeof(Settings),
-    "every field of Settings is compared");
+using Field                   = SettingsField;
+constexpr const auto& kFields = kSettingsFields;
 
 class ExampleIniTest : public ::testing::Test {
 protected:

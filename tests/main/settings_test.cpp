@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "main/settings.h"
+#include "main/settings_fields.h"
 #include "support/capture.h"
 
 namespace quorvel::test {
@@ -20,48 +21,8 @@ namespace fs = std::filesystem;
 const char* const kFound = "\nquorvel.ini found. Loading values....   \n\n";
 const char* const kDone  = "\ndone. \n\n";
 
-struct Field {
-    const char* name;
-    int32_t Settings::*member;
-};
-
-const Field kFields[] = {
-    { "memoryCommandAllowed", &Settings::memoryCommandAllowed },
-    { "ttSizeBits", &Settings::ttSizeBits },
-    { "maxSearchDepth", &Settings::maxSearchDepth },
-    { "depthCap", &Settings::depthCap },
-    { "resignThreshold", &Settings::resignThreshold },
-    { "resignCountLimit", &Settings::resignCountLimit },
-    { "useResign", &Settings::useResign },
-    { "useDrawOffer", &Settings::useDrawOffer },
-    { "useInsufDraw", &Settings::useInsufDraw },
-    { "bookthinkerMode", &Settings::bookthinkerMode },
-    { "showThinking", &Settings::showThinking },
-    { "movesPerControl", &Settings::movesPerControl },
-    { "timeAdjust", &Settings::timeAdjust },
-    { "captureBonus", &Settings::captureBonus },
-    { "castlingIncentive", &Settings::castlingIncentive },
-    { "bishopBonus", &Settings::bishopBonus },
-    { "pawnValue", &Settings::pawnValue },
-    { "knightValue", &Settings::knightValue },
-    { "bishopValue", &Settings::bishopValue },
-    { "rookValue", &Settings::rookValue },
-    { "queenValue", &Settings::queenValue },
-    { "kingValue", &Settings::kingValue },
-    { "pawnValueEndgame", &Settings::pawnValueEndgame },
-    { "knightValueEndgame", &Settings::knightValueEndgame },
-    { "bishopValueEndgame", &Settings::bishopValueEndgame },
-    { "rookValueEndgame", &Settings::rookValueEndgame },
-    { "queenValueEndgame", &Settings::queenValueEndgame },
-    { "kingValueEndgame", &Settings::kingValueEndgame },
-    { "useNew", &Settings::useNew },
-    { "useBig1", &Settings::useBig1 },
-    { "useBigAll", &Settings::useBigAll },
-    { "useDeep", &Settings::useDeep },
-    { "useOld", &Settings::useOld },
-    { "showHashStats", &Settings::showHashStats },
-    { "coordinateMoves", &Settings::coordinateMoves },
-};
+using Field                   = SettingsField;
+constexpr const auto& kFields = kSettingsFields;
 
 // Every field of the settings compared, so that a key that writes the wrong field
 // or one field too many is caught.
