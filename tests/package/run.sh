@@ -97,7 +97,7 @@ owners=$(awk '{ print $2 }' <<< "$listing" | sort -u)
 unpacked="$scratch/root"
 dpkg -x "$deb" "$unpacked"
 engine="$unpacked/usr/games/quorvel"
-printf 'plugin spec 0.0\n/usr/games/quorvel\nchess\n' | cmp -s - "$unpacked/usr/share/games/plugins/xboard/quorvel.eng" \
+sed 's|@QUORVEL_ENGINE_COMMAND@|/usr/games/quorvel|' "$root/tools/quorvel.eng.in" | cmp -s - "$unpacked/usr/share/games/plugins/xboard/quorvel.eng" \
   && pass "plugin file" || fail "plugin file: $(cat "$unpacked/usr/share/games/plugins/xboard/quorvel.eng")"
 zcat "$unpacked/usr/share/man/man6/quorvel.6.gz" | cmp -s - "$root/doc/quorvel.6" \
   && pass "manual page is the source page" || fail "packaged manual page differs"
