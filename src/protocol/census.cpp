@@ -116,10 +116,13 @@ void MaterialCensus() {
         if (total == 0 || minorOnly) insufficientMaterial = 1;
     }
 
-    // 8. Futile material
-    if (total == 2
-        && (n.rooks[kWhite] + n.rooks[kBlack] == 2 || n.rooks[kWhite] + n.bishops[kBlack] == 2
-            || n.knights[kWhite] + n.knights[kBlack] == 2)) {
+    // 8. Futile material: one piece each (rook against rook, White's rook against
+    // Black's bishop, knight against knight), or two knights, which cannot force mate
+    // even on one side. Two rooks or two bishops on one side can.
+    const bool rookEach      = n.rooks[kWhite] == 1 && n.rooks[kBlack] == 1;
+    const bool rookAndBishop = n.rooks[kWhite] == 1 && n.bishops[kBlack] == 1;
+    const bool twoKnights    = n.knights[kWhite] + n.knights[kBlack] == 2;
+    if (total == 2 && (rookEach || rookAndBishop || twoKnights)) {
         futilePosition = 1;
         drawOffered    = 1;
     }
