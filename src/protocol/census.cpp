@@ -4,6 +4,7 @@
 
 #include "eval/pst.h"
 #include "main/settings.h"
+#include "position/fen.h"
 #include "protocol/command_loop.h"
 #include "protocol/engine_turn.h"
 
@@ -127,8 +128,9 @@ void MaterialCensus() {
         drawOffered    = 1;
     }
 
-    // 9. - 10. Values and scaling
+    // 9. - 10. Values, the material totals they make, and scaling
     RebuildPieceValues();
+    for (uint8_t c = 0; c < kColourCount; ++c) materialTotal[c] = MaterialFromScratch(c);
     ScaleOwnTables(PawnDivisor(pieceValue[kPawn | kWhite]));
 }
 

@@ -34,7 +34,8 @@ PieceCounts CountPieces();
 // Clears pieceValue and fills both colours' codes for the current phase and bonuses.
 void RebuildPieceValues();
 
-// The full census: flags, bonuses, capture charge, draw conditions, values, scaling.
+// The full census: flags, bonuses, capture charge, draw conditions, values, the
+// material totals they give, scaling.
 void MaterialCensus();
 
 } // namespace quorvel

@@ -26,12 +26,12 @@ void RunLoop() {
                 forceMode = 1;
             else if (EngineTurn())
                 return;
-            fuzz::CheckPosition("EngineTurn", false);
+            fuzz::CheckPosition("EngineTurn");
             continue;
         }
         if (!ReadInputLine(inputLine)) return;
         HandleLine(inputLine);
-        fuzz::CheckPosition("HandleLine", false);
+        fuzz::CheckPosition("HandleLine");
     }
 }
 

@@ -167,6 +167,8 @@ TEST_F(CensusTest, PositionsGiveFlagsAndValues) {
         EXPECT_EQ(settings.pawnValue, row.flags.doubled ? 160 : 80);
         EXPECT_EQ(settings.pawnValueEndgame, row.flags.doubled ? 160 : 80);
         ExpectPieceValues(row.values);
+        // The material totals follow the values the census has just set.
+        EXPECT_TRUE(PositionIsConsistent(row.name, false));
     }
 }
 
