@@ -22,6 +22,12 @@ int      insufficientMaterial;
 int      futilePosition;
 
 namespace {
+
+// The pawn values as they stood before the last-pawn doubling, so that a new game
+// can take them back.
+int32_t pawnValueBeforeDoubling;
+int32_t pawnValueEndgameBeforeDoubling;
+
 // The values are stored in 16 bits; a configured value beyond them keeps its low bits.
 void SetBothColours(Piece kind, int64_t value) {
     pieceValue[kind]              = uint16_t(value);
@@ -84,7 +90,9 @@ void MaterialCensus() {
 
     // 3. Last pawn
     if (!pawnValuesDoubled && n.pawns[kWhite] + n.pawns[kBlack] == 1) {
-        pawnValuesDoubled = 1;
+        pawnValuesDoubled              = 1;
+        pawnValueBeforeDoubling        = settings.pawnValue;
+        pawnValueEndgameBeforeDoubling = settings.pawnValueEndgame;
         settings.pawnValue *= 2;
         settings.pawnValueEndgame *= 2;
     }
@@ -132,6 +140,19 @@ void MaterialCensus() {
     RebuildPieceValues();
     for (uint8_t c = 0; c < kColourCount; ++c) materialTotal[c] = MaterialFromScratch(c);
     ScaleOwnTables(PawnDivisor(pieceValue[kPawn | kWhite]));
+}
+
+void ResetCensus() {
+    if (pawnValuesDoubled) {
+        settings.pawnValue        = pawnValueBeforeDoubling;
+        settings.pawnValueEndgame = pawnValueEndgameBeforeDoubling;
+    }
+    whiteBareKing = whiteOnlyPawns = blackBareKing = blackOnlyPawns = 0;
+    pawnValuesDoubled = bishopPairBonus = rookBonus = 0;
+    insufficientMaterial = futilePosition = 0;
+
+    settings.bishopBonus  = Settings {}.bishopBonus;
+    settings.captureBonus = Settings {}.captureBonus;
 }
 
 } // namespace quorvel
