@@ -42,7 +42,7 @@ void InitialiseEngine() {
     forceMode               = 0;
     settings.maxSearchDepth = 80;
     receivedMoveCount       = 0;
-    moveTimeBudget          = 0;
+    ResetTimeControl();
 }
 
 namespace {
@@ -113,6 +113,7 @@ void ResetSearchState() {
     searchElapsed   = 0;
     searchDeadline  = 0;
     searchStartTime = 0;
+    ResetTimeControl();
     Zero(historyTable);
     ResetSearchStats();
     nodeLimit      = kNoNodeLimit;

@@ -120,8 +120,8 @@ bool OnNew(const char*) {
 bool OnSd(const char* line) {
     int32_t depth = settings.maxSearchDepth; // a missing number keeps the depth in force
     ReadNumber(line, depth);
-    moveTimeBudget          = kDepthOnlyBudget;
-    settings.maxSearchDepth = int8_t(depth);
+    ApplyDepthOnlyBudget();
+    settings.maxSearchDepth = DepthLimitFor(depth);
     std::printf("\ndepth set to %d\n", depth);
     return true;
 }
@@ -256,8 +256,9 @@ bool OnResult(const char*) {
 }
 
 bool OnSt(const char* line) {
-    ReadNumber(line, moveTimeBudget);
-    ApplyMoveTimeCommand();
+    int32_t seconds = moveTimeBudget; // a missing number multiplies the budget in force
+    ReadNumber(line, seconds);
+    ApplyMoveTimeCommand(int64_t(seconds) * kMsPerSecond);
     return true;
 }
 
@@ -289,8 +290,8 @@ bool OnName(const char* line) {
 }
 
 bool OnAnalyze(const char*) {
-    analyzeMode             = 1;
-    moveTimeBudget          = kAnalyzeBudget;
+    analyzeMode = 1;
+    ApplyAnalyzeBudget();
     forceMode               = 1;
     settings.maxSearchDepth = kAnalyzeDepth;
     AnalyzePosition(kAnalyzeDepth);
@@ -306,6 +307,7 @@ bool OnTime(const char* line) {
 bool OnLevel(const char* line) {
     int32_t* targets[3] = { &settings.movesPerControl, &engineClock, &clockIncrement };
     ReadNumbers(line, targets, 3);
+    ApplyLevelCommand();
     return true;
 }
 
@@ -425,8 +427,9 @@ void ResetProtocolState() {
     computerSide                  = kBlack;
     analyzeMode = xboardMode = icsMode = engineInitialised = 0;
     receivedMoveCount = blackToMoveHint = positionEdited = moveNowRequested = 0;
-    moveTimeBudget = engineClock = clockIncrement = memorySize = 0;
-    bestScore                                                  = 0;
+    engineClock = clockIncrement = memorySize = 0;
+    bestScore                                 = 0;
+    ResetTimeControl();
 }
 
 } // namespace quorvel

@@ -39,10 +39,6 @@ int16_t CountLeaf(uint32_t n0, int16_t value) {
     return value;
 }
 
-bool BudgetSpent() {
-    return nodeLimit != kNoNodeLimit && stats.nodes - stats.creditedNodes >= nodeLimit;
-}
-
 // Marks a variation that comes from the quiescence search with a leading dot.
 void MarkQuiescent(PathMove* node) {
     if (node == nullptr || node->text[0] == '.') return;
@@ -128,7 +124,7 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
     // 5. Count the node
     ++stats.interiorNodes;
     stats.nodes = n0 + 1;
-    if (BudgetSpent()) {
+    if (SearchLimitReached()) {
         stopSearch = 1;
         return int16_t(-kInfinity);
     }
