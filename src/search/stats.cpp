@@ -5,14 +5,12 @@
 
 #include "hash/trans_table.h"
 #include "movegen/move_list.h"
-#include "search/clock.h"
 #include "search/think.h"
 
 namespace quorvel {
 
 SearchStats stats;
 uint32_t    nodeLimit = kNoNodeLimit;
-uint32_t    nextClockPoll;
 
 namespace {
 uint64_t CountedEntries() {
@@ -22,20 +20,11 @@ uint64_t CountedEntries() {
 } // namespace
 
 void ResetSearchStats() {
-    stats         = SearchStats {};
-    nextClockPoll = kClockPollNodes;
-}
-
-bool SearchLimitReached() {
-    const uint32_t visited = stats.nodes - stats.creditedNodes;
-    if (nodeLimit != kNoNodeLimit && visited >= nodeLimit) return true;
-    if (visited < nextClockPoll) return false;
-    nextClockPoll = visited + kClockPollNodes;
-    return HardLimitReached();
+    stats = SearchStats {};
 }
 
 void CheckNodeBudget() {
-    if (SearchLimitReached()) stopSearch = 1;
+    if (nodeLimit != kNoNodeLimit && stats.nodes - stats.creditedNodes >= nodeLimit) stopSearch = 1;
 }
 
 uint32_t CountFilledEntries() {

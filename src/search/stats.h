@@ -20,24 +20,14 @@ struct SearchStats {
 };
 
 inline constexpr uint32_t kNoNodeLimit = 0xFFFFFFFFu;
-// How many visited nodes pass between two readings of the clock inside the tree.
-inline constexpr uint32_t kClockPollNodes = 4096;
 
-extern SearchStats stats;         // the counters of the current or last search
-extern uint32_t    nodeLimit;     // node budget; all ones means none
-extern uint32_t    nextClockPoll; // visited-node count at which the clock is read next
+extern SearchStats stats;     // the counters of the current or last search
+extern uint32_t    nodeLimit; // node budget; all ones means none
 
 // Sets every counter to 0.
 void ResetSearchStats();
 
-// Whether the search must stop inside the tree: the node budget is spent, or, read
-// every kClockPollNodes visited nodes, the wall clock has passed the hard limit. The
-// clock is read on the visited-node count, not on what the table credits, so the
-// limit holds whatever the node rate; a depth-limited search has no hard limit and
-// its tree is the same with or without the readings.
-bool SearchLimitReached();
-
-// Raises stopSearch when SearchLimitReached.
+// Raises stopSearch when the node budget is spent.
 void CheckNodeBudget();
 
 uint32_t CountFilledEntries();

@@ -17,6 +17,7 @@
 #include "search/quiesce.h"
 #include "search/root_order.h"
 #include "search/search.h"
+#include "search/search_host.h"
 #include "search/stats.h"
 
 namespace quorvel {
@@ -28,23 +29,25 @@ Move*     rootMoves;
 uint8_t   rootMoveCount;
 PathMove* rootPaths[kRootSlots];
 double    searchElapsed;
+int       searchDepth;
+int       searchRootIndex = -1;
 
 namespace {
 
 bool searchIsTimed; // the clock or a time per move gave this search time: iteration 1 runs
 
 void StartSearch() {
-    // 1. - 5. Deadlines, counters, a pending move-now request, the clock, root slots
+    // 1. - 5. Deadlines, counters, the stop flag and the polling, the clock, root slots.
+    // A move-now request is heard only while a search runs (the front end asks the
+    // running search to stop); one that came between searches is nothing to the next.
     StartSearchClock();
     searchIsTimed  = FirstIterationGuaranteed();
     movesGenerated = generatorCalls = 0;
     shortestMateFound               = 0;
-    if (moveNowRequested) {
-        stopSearch       = 1;
-        moveNowRequested = 0;
-    } else {
-        stopSearch = 0;
-    }
+    stopSearch                      = 0;
+    StartSearchPolling();
+    searchDepth     = 0;
+    searchRootIndex = -1;
     searchStartTime = WallSeconds();
     computerSide    = sideToMove;
     for (PathMove*& slot : rootPaths) slot = nullptr;
@@ -148,6 +151,8 @@ int Iterate(int limit, int16_t& score) {
         // given time always completes its first iteration, however small its share
         // came out: that takes well under a millisecond, and a move from the static
         // order alone can hang a piece or miss a mate in one.
+        searchDepth     = d;
+        searchRootIndex = -1;
         ++stats.nodes;
         ++stats.interiorNodes;
         if (NodeBudgetSpent() || ((d > 1 || !searchIsTimed) && DeadlineReached())) {
@@ -160,6 +165,7 @@ int Iterate(int limit, int16_t& score) {
         }
         // 3. The root moves
         for (int i = 0; i < rootMoveCount; ++i) {
+            searchRootIndex = i;
             MakeMove(rootMoves[i]);
             if (i == 0)
                 SearchFirstRootMove(d, score, lastValue);
@@ -177,9 +183,8 @@ int Iterate(int limit, int16_t& score) {
                 break;
             }
         }
-        // 4. - 7. Elapsed time, history bonus, lost score, clock. From the end of
-        // the first iteration on, the hard limit stops the search inside an
-        // iteration too.
+        // 4. - 6. Elapsed time, history bonus, lost score. From the end of the first
+        // iteration on, the hard limit stops the search inside an iteration too.
         searchElapsed = ElapsedSeconds();
         ArmHardLimit();
         if (!(rootMoves[0].flags & kFlagCapture)) RewardHistory(sideToMove, rootMoves[0], d);
@@ -188,7 +193,12 @@ int Iterate(int limit, int16_t& score) {
             stopSearch = 1;
             return d;
         }
+        // 7. Clock, and what the front end asked for meanwhile
         if (DeadlineReached()) stopSearch = 1;
+        if (!stopSearch) {
+            NoteIterationComplete();
+            PollSearch();
+        }
         if (stopSearch) return d;
     }
     return d;
