@@ -42,6 +42,10 @@ bool SearchStopWasRequested() {
     return stopRequested || abortRequested;
 }
 
+bool SearchWasAborted() {
+    return abortRequested;
+}
+
 void StartSearchPolling() {
     stopRequested = abortRequested = iterationCompleted = false;
 }
