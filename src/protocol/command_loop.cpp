@@ -97,8 +97,9 @@ void PrintSearchStatus() {
     const SearchProgress p                   = CurrentSearchProgress();
     char                 move[kMoveTextSize] = "";
     if (p.current.from != kNoSquare) FormatCoordinateMove(p.current, move);
-    std::printf("stat01: %d %lu %d %d %d %s\n", p.elapsedCentiseconds, (unsigned long)p.nodes,
-        p.depth, p.movesLeft, p.totalMoves, move);
+    // One write for the whole line, the move (when there is one) after a blank.
+    std::printf("stat01: %d %lu %d %d %d%s%s\n", p.elapsedCentiseconds, (unsigned long)p.nodes,
+        p.depth, p.movesLeft, p.totalMoves, move[0] ? " " : "", move);
 }
 
 // The table's commands. A handler returns false when the word is not a command in
