@@ -434,8 +434,7 @@ bool ActsAtOnce(const char* word) {
     return analyzeMode && IsWord(word, "ping");
 }
 
-void HearDuringSearch() {
-    if (PendingLinesFull()) return; // the rest waits in the stream
+void HearOneLine() {
     char line[kLineBufferSize];
     if (!ReadInputLine(line)) {
         // The end of input: the engine's own move is still made; analysis ends.
@@ -469,6 +468,12 @@ void HearDuringSearch() {
     }
     KeepLine(line);
     if (analyzeMode) AbortSearch();
+}
+
+// Hears every line that is waiting, until the search is stopped (what comes after
+// that is read by the loop) or no more lines can be kept (the rest waits in the stream).
+void HearDuringSearch() {
+    while (!stopSearch && !PendingLinesFull() && InputWaiting()) HearOneLine();
 }
 
 constexpr SearchHost kXboardHost = { HearDuringSearch };
