@@ -3,11 +3,13 @@
 // start, so the search hears each line at its first poll; the runs are exact.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "protocol/engine_session.h"
+#include "search/search_host.h"
 
 namespace quorvel::test {
 namespace {
@@ -39,6 +41,12 @@ TEST_F(KeptLines, AfterGoTheLinesKeepTheirOrder) {
         { "?\nping 1\n", { "move  ", "pong 1\n" }, 1 },
         // a ? behind a kept line is still heard
         { "force\n?\n", { "move  " }, 1 },
+        // quit behind a kept line waits its turn
+        { "ping 1\nquit\n", { "move  ", "pong 1\n", "\nquorvel terminating!\n" }, 3 },
+        // the end of a game and the quit after it: at once, without a move
+        { "result 1-0\nquit\n",
+            { "\nquorvel terminating!\n", "Allocated move lists: 0\nAllocated path moves: 0\n" },
+            1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.after);
@@ -46,6 +54,7 @@ TEST_F(KeptLines, AfterGoTheLinesKeepTheirOrder) {
             HandleLine("new\n");
             HandleLine("post\n");
         });
+        pollCountdown         = kPollInterval; // the first poll after iteration 1
         const std::string out = Run(std::string("sd 3\ngo\n") + c.after);
         size_t            at  = 0;
         for (const std::string& text : c.inOrder) {
@@ -54,6 +63,9 @@ TEST_F(KeptLines, AfterGoTheLinesKeepTheirOrder) {
             at = found + text.size();
         }
         EXPECT_EQ(DeepestThinkingLine(out.substr(0, out.find("move  "))), c.deepest) << out;
+        const bool moves
+            = std::find(c.inOrder.begin(), c.inOrder.end(), "move  ") != c.inOrder.end();
+        EXPECT_EQ(out.find("move  ") != std::string::npos, moves) << out;
     }
 }
 
