@@ -28,6 +28,8 @@ BOARD_LINE = 1
 SETTLE = 2.5         # seconds the engine is given to think after each action
 START_TIMEOUT = 60   # seconds for xboard and the engine to come up
 END_TIMEOUT = 60     # seconds for everything to end after Quit
+XVFB_TIMEOUT = 30    # seconds for the virtual X server to answer
+XVFB_ATTEMPTS = 4
 MOVE_NOW_BOUND = 20000  # milliseconds from Move Now to the move, however loaded the machine
 
 GAME = '[Event "analysis"]\n[White "w"]\n[Black "b"]\n[Result "*"]\n\n1. e4 e5 2. Nf3 Nc6 *\n'
@@ -63,12 +65,22 @@ class Session:
         self.log = os.path.join(self.out, "xboard-debug.log")
         if os.path.exists(self.log):
             os.remove(self.log)
+        self.xvfb = None
         number = args.display
-        while os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
+        for _ in range(XVFB_ATTEMPTS):
+            while os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                number += 1
+            self.display = f":{number}"
+            self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", SCREEN],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # The server is up once it answers; one that ended lost its number to another.
+            if wait_for(lambda: self.xvfb.poll() is not None
+                        or xdotool(self.display, "getdisplaygeometry").strip() != "", XVFB_TIMEOUT) \
+                    and self.xvfb.poll() is None:
+                break
+            self.xvfb.kill()
+            self.xvfb.wait()
             number += 1
-        self.display = f":{number}"
-        self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", SCREEN],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.xboard = None
         self.window = None
 
