@@ -71,6 +71,7 @@ void ResetPosition() {
     Zero(castleRights);
     Zero(epSquare);
     Zero(lastIrreversible);
+    firstPlyClock = 0;
     Zero(moveStack);
     Zero(moveTextStack);
     pathLength  = 0;

@@ -3,11 +3,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "eval/pst.h"
 #include "main/platform.h"
 #include "movegen/attacks.h"
 #include "position/board.h"
+#include "position/fen.h"
 #include "position/move.h"
 #include "protocol/census.h"
 #include "protocol/command_loop.h"
@@ -71,6 +73,18 @@ bool PositionIsPlayable() {
     if (IsAttacked(kingSquare[Opponent(sideToMove)], sideToMove)) return false;
     FindChecksAndPins();
     return checkCount <= kCheckRecords;
+}
+
+void SetBoard(const char* fen) {
+    std::string error;
+    int32_t     halfMoves = 0;
+    if (!LoadFen(fen, error, &halfMoves)) {
+        std::printf("tellusererror Illegal position\n");
+        return;
+    }
+    firstPlyClock          = uint16_t(halfMoves < kMaxGamePly ? halfMoves : kMaxGamePly);
+    positionEdited         = 1;
+    editedPositionPlayable = PositionIsPlayable();
 }
 
 void PlacePieceText(const char* text) {

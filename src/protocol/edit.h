@@ -1,5 +1,6 @@
 // Position editing: the edit command takes over the input until a full stop and
-// places the pieces the GUI lists, White's first and Black's after a colour switch.
+// places the pieces the GUI lists, White's first and Black's after a colour switch;
+// setboard sets up the whole position of a FEN at once.
 #pragma once
 
 namespace quorvel {
@@ -8,6 +9,12 @@ extern int editedPositionPlayable; // the last edited position is a legal chess 
 
 // Reads the editing lines from the input and sets up the position they describe.
 void EditPosition();
+
+// Sets up the position of a FEN, with its side to move, castling rights, en-passant
+// square and half-move clock; the move path starts there. A FEN that is malformed or
+// no legal position is refused with "tellusererror Illegal position" and the position
+// stays as it was.
+void SetBoard(const char* fen);
 
 // Checks a placement text (colour, piece, file, rank; or colour, file, rank for a
 // pawn) and places the piece.

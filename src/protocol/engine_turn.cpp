@@ -25,10 +25,11 @@ constexpr int      kDrawOfferMoves    = 240;
 constexpr int16_t  kDrawAcceptScore   = -300;
 constexpr int      kOfferClearings[5] = { 300, 320, 340, 360, 380 };
 
-// A position the engine can neither search nor play in: an edited position that is
-// not a legal chess position, or a game whose path is full.
+// A position the engine can neither search nor play in: one that is no legal chess
+// position (tested before every search, since a colour word can turn a legal set-up
+// into one with the side not to move in check), or a game whose path is full.
 bool RefuseUnplayable() {
-    if (!editedPositionPlayable) {
+    if (!PositionIsPlayable()) {
         std::printf("Error (position not playable): edit a legal position first\n");
     } else if (pathLength >= kMaxGamePly) {
         std::printf("Error (game too long): no more moves\n");
@@ -146,6 +147,7 @@ bool EngineTurn() {
     Announce(move);
     if (bestScore == kOwnMateScore) {
         std::printf("\ncomputer mates\n");
+        MakeMove(move); // the GUI's board shows the mate: a later undo starts from it
         computerSide = kBlack;
         forceMode    = 1;
         return false;
@@ -177,7 +179,7 @@ void HandleDrawOffer() {
 }
 
 void AnalyzePosition(int depth) {
-    if (!editedPositionPlayable) {
+    if (!PositionIsPlayable()) {
         std::printf("Error (position not playable): edit a legal position first\n");
         return;
     }

@@ -22,10 +22,12 @@ constexpr int  kFiftyMoveRule    = 100;
 constexpr Move kNoMove           = {};
 constexpr int  kDeepestSearchPly = kPlyStackSize - 2;
 
+// A set-up position brings its own half-move clock: it counts until the first pawn
+// move or capture on the path.
 bool IsDraw() {
     const int p    = pathLength;
     const int last = lastIrreversible[p];
-    if (p - last >= kFiftyMoveRule) return true;
+    if (p - last + (last == 0 ? firstPlyClock : 0) >= kFiftyMoveRule) return true;
     for (int i = p - 2; i >= last; i -= 2)
         if (keyHistory[i] == keyHistory[p]) return true;
     return false;

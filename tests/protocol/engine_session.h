@@ -54,7 +54,7 @@ protected:
     static std::string Run(const std::string& script) {
         return WithInput(script, [] {
             for (;;) {
-                if (computerSide == sideToMove && !forceMode) {
+                if (EngineIsToMove()) {
                     if (EngineTurn()) return;
                     continue;
                 }

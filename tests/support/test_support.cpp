@@ -31,6 +31,7 @@ void SetUpPosition(const std::string& fen) {
     forceMode    = 0;
     std::fflush(stdout);
     PrepareEngineTables(kTestSeed);
+    engineInitialised = 1; // the tables stand ready: moves need no initialisation first
     std::string       error;
     const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
     ASSERT_TRUE(LoadFen(fen.empty() ? start : fen, error)) << error << " in " << fen;
