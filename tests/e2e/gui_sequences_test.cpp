@@ -4,7 +4,9 @@
 // move (black before edit when 1.a3 cannot set up Black to move; the other side's
 // colour, the clocks and the own colour before go), while outside force mode black
 // and white only choose the engine's colour, leave the side to move alone and start
-// no move before go.
+// no move before go. Each input ends after the command that starts the engine's last
+// search: the end of input lets the search finish and the move go out (a quit sent
+// meanwhile would end the engine at once).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,23 +31,22 @@ const char* const kRaceEdit = "edit\n#\nPb7\nQc2\nPd2\nKg2\nc\nKg8\nPe2\n.\n";
 const SequenceCase kCases[] = {
     { "engine as black in a position set up with black before edit",
         "xboard\nprotover 2\nnew\nforce\nblack\n" + std::string(kRaceEdit)
-            + "white\ntime 1500\notim 1500\nblack\nsd 4\ngo\nquit\n",
+            + "white\ntime 1500\notim 1500\nblack\nsd 4\ngo\n",
         { " e2-e1n" } },
     { "engine as white answers the under-promotion in that position",
         "xboard\nprotover 2\nnew\nforce\nblack\n" + std::string(kRaceEdit)
-            + "e2e1n\nwhite\nsd 3\ngo\nquit\n",
+            + "e2e1n\nwhite\nsd 3\ngo\n",
         { " g2-" } },
     { "engine as white from the start after the colour words before go",
-        "xboard\nprotover 2\nnew\nforce\nblack\ntime 1500\notim 1500\nwhite\nsd 2\ngo\nquit\n",
-        { " " } },
+        "xboard\nprotover 2\nnew\nforce\nblack\ntime 1500\notim 1500\nwhite\nsd 2\ngo\n", { " " } },
     { "engine as black after white's first move and the colour words",
         "xboard\nprotover 2\nnew\nforce\ne2e4\nwhite\ntime 1500\notim 1500\nblack\nsd "
-        "2\ngo\nquit\n",
+        "2\ngo\n",
         { " " } },
     { "outside force mode a colour word alone starts no move",
-        "xboard\nprotover 2\nnew\nsd 2\nblack\nwhite\nquit\n", {} },
+        "xboard\nprotover 2\nnew\nsd 2\nblack\nwhite\n", {} },
     { "machine white: one move for white after black, white, go, then black's reply taken",
-        "xboard\nprotover 2\nnew\nsd 2\nblack\ntime 6000\notim 6000\nwhite\ngo\ne7e5\nquit\n",
+        "xboard\nprotover 2\nnew\nsd 2\nblack\ntime 6000\notim 6000\nwhite\ngo\ne7e5\n",
         { " ", " " } },
 };
 
@@ -97,8 +98,8 @@ TEST(GuiSequences, ColourWordsInForceModeGiveTheSideOfTheFirstMove) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.words);
-        const RunResult run = RunEngine(
-            std::string("xboard\nprotover 2\nnew\nforce\n") + row.words + "sd 2\ngo\nquit\n");
+        const RunResult run
+            = RunEngine(std::string("xboard\nprotover 2\nnew\nforce\n") + row.words + "sd 2\ngo\n");
         const auto moves = AnnouncedMoves(run.output);
         ASSERT_EQ(moves.size(), 1u) << run.output;
         const char rank = FromRank(moves[0]);
