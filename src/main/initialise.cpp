@@ -38,6 +38,7 @@ void InitialiseEngine() {
     BuildMoveCodeTables();
     ScaleOwnTables(PawnDivisor(endgameReached ? settings.pawnValueEndgame : settings.pawnValue));
     editedPositionPlayable  = 1;
+    setUpRefused            = 0;
     skipEmptyMove           = 1;
     forceMode               = 0;
     settings.maxSearchDepth = 80;
@@ -101,6 +102,7 @@ void ResetGameControl() {
     insufficientMaterial = futilePosition = 0;
     endgameReached = resignCount = drawOffered = futileAnnounced = 0;
     editedPositionPlayable                                       = 1;
+    setUpRefused                                                 = 0;
     skipEmptyMove = longCastleFlag = 0;
 }
 

@@ -17,6 +17,7 @@
 namespace quorvel {
 
 int editedPositionPlayable = 1;
+int setUpRefused;
 
 namespace {
 
@@ -79,12 +80,16 @@ void SetBoard(const char* fen) {
     std::string error;
     int32_t     halfMoves = 0;
     if (!LoadFen(fen, error, &halfMoves)) {
+        // The GUI's board is now one the engine does not have: it keeps its own, but
+        // plays no move on it until a new game or position.
         std::printf("tellusererror Illegal position\n");
+        setUpRefused = 1;
         return;
     }
+    setUpRefused           = 0;
     firstPlyClock          = uint16_t(halfMoves < kMaxGamePly ? halfMoves : kMaxGamePly);
     positionEdited         = 1;
-    editedPositionPlayable = PositionIsPlayable();
+    editedPositionPlayable = 1;
 }
 
 void PlacePieceText(const char* text) {
@@ -144,6 +149,7 @@ void EditPosition() {
     if (side == kBlack) keyHistory[pathLength] ^= movedHash;
     GrantCastlingRights();
     editedPositionPlayable = PositionIsPlayable();
+    setUpRefused           = 0;
 }
 
 } // namespace quorvel

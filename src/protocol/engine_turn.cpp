@@ -27,9 +27,14 @@ constexpr int      kOfferClearings[5] = { 300, 320, 340, 360, 380 };
 
 // A position the engine can neither search nor play in: one that is no legal chess
 // position (tested before every search, since a colour word can turn a legal set-up
-// into one with the side not to move in check), or a game whose path is full.
+// into one with the side not to move in check), one that stands for a refused
+// set-up, or a game whose path is full.
+bool Playable() {
+    return !setUpRefused && PositionIsPlayable();
+}
+
 bool RefuseUnplayable() {
-    if (!PositionIsPlayable()) {
+    if (!Playable()) {
         std::printf("Error (position not playable): edit a legal position first\n");
     } else if (pathLength >= kMaxGamePly) {
         std::printf("Error (game too long): no more moves\n");
@@ -180,7 +185,7 @@ void HandleDrawOffer() {
 }
 
 void AnalyzePosition(int depth) {
-    if (!PositionIsPlayable()) {
+    if (!Playable()) {
         std::printf("Error (position not playable): edit a legal position first\n");
         return;
     }
