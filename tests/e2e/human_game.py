@@ -63,13 +63,12 @@ class Log:
     def poll(self):
         if not os.path.exists(self.path):
             return []
-        with open(self.path, errors="replace") as handle:
+        with open(self.path, "rb") as handle:
             handle.seek(self.offset)
-            text = handle.read()
-        # keep a partial last line for the next poll
-        cut = text.rfind("\n") + 1
-        self.offset += len(text[:cut].encode(errors="replace"))
-        new = text[:cut].splitlines()
+            data = handle.read()
+        cut = data.rfind(b"\n") + 1  # a partial last line waits for the next poll
+        self.offset += cut
+        new = data[:cut].decode(errors="replace").splitlines()
         self.lines += new
         return new
 
