@@ -50,7 +50,7 @@ void InitialiseEngine() {
     forceMode               = 0;
     settings.maxSearchDepth = 80;
     receivedMoveCount       = 0;
-    moveTimeBudget          = 0;
+    ResetTimeControl();
 }
 
 namespace {
@@ -123,6 +123,7 @@ void ResetSearchState() {
     searchElapsed   = 0;
     searchDeadline  = 0;
     searchStartTime = 0;
+    ResetTimeControl();
     Zero(historyTable);
     ResetSearchStats();
     nodeLimit      = kNoNodeLimit;

@@ -108,6 +108,16 @@ bool ReadNumber(const char* line, int32_t& value) {
     return ReadNumbers(line, targets, 1) == 1;
 }
 
+// The status line of a search in progress: elapsed centiseconds, nodes, depth, root
+// moves left and in all, and the root move being searched.
+void PrintSearchStatus() {
+    const SearchProgress p                   = CurrentSearchProgress();
+    char                 move[kMoveTextSize] = "";
+    if (p.current.from != kNoSquare) FormatCoordinateMove(p.current, move);
+    std::printf("stat01: %d %lu %d %d %d %s\n", p.elapsedCentiseconds, (unsigned long)p.nodes,
+        p.depth, p.movesLeft, p.totalMoves, move);
+}
+
 // The table's commands. A handler returns false when the word is not a command in
 // the current state, so that the line goes on to the later entries and move input.
 void SayTerminating() {
@@ -124,6 +134,14 @@ bool OnExit(const char*) {
     if (!analyzeMode) return false;
     analyzeMode     = 0;
     analysisPending = false;
+    return true;
+}
+
+// The status request of analysis; between two searches of an analysis it reports the
+// last one. Outside analysis the full stop goes on to move input, as ever.
+bool OnStatus(const char*) {
+    if (!analyzeMode) return false;
+    PrintSearchStatus();
     return true;
 }
 
@@ -153,8 +171,8 @@ bool OnNew(const char*) {
 bool OnSd(const char* line) {
     int32_t depth = settings.maxSearchDepth; // a missing number keeps the depth in force
     ReadNumber(line, depth);
-    moveTimeBudget          = kDepthOnlyBudget;
-    settings.maxSearchDepth = int8_t(depth);
+    ApplyDepthOnlyBudget();
+    settings.maxSearchDepth = DepthLimitFor(depth);
     std::printf("\ndepth set to %d\n", depth);
     return true;
 }
@@ -298,8 +316,9 @@ bool OnResult(const char*) {
 }
 
 bool OnSt(const char* line) {
-    ReadNumber(line, moveTimeBudget);
-    ApplyMoveTimeCommand();
+    int32_t seconds = moveTimeBudget; // a missing number multiplies the budget in force
+    ReadNumber(line, seconds);
+    ApplyMoveTimeCommand(int64_t(seconds) * kMsPerSecond);
     return true;
 }
 
@@ -332,8 +351,8 @@ bool OnName(const char* line) {
 
 bool OnAnalyze(const char*) {
     EnsureInitialised();
-    analyzeMode             = 1;
-    moveTimeBudget          = kAnalyzeBudget;
+    analyzeMode = 1;
+    ApplyAnalyzeBudget();
     forceMode               = 1;
     settings.maxSearchDepth = kAnalyzeDepth;
     RunAnalysis();
@@ -349,6 +368,7 @@ bool OnTime(const char* line) {
 bool OnLevel(const char* line) {
     int32_t* targets[3] = { &settings.movesPerControl, &engineClock, &clockIncrement };
     ReadNumbers(line, targets, 3);
+    ApplyLevelCommand();
     return true;
 }
 
@@ -378,6 +398,7 @@ struct Command {
 const Command kCommands[] = {
     { "quit", OnQuit },
     { "exit", OnExit },
+    { ".", OnStatus },
     { "go", OnGo },
     { "new", OnNew },
     { "sd", OnSd },
@@ -444,16 +465,6 @@ bool ActsAtOnce(const char* word) {
     return analyzeMode && IsWord(word, "ping");
 }
 
-// The status line of a search in progress: elapsed centiseconds, nodes, depth, root
-// moves left and in all, and the root move being searched.
-void PrintSearchStatus() {
-    const SearchProgress p                   = CurrentSearchProgress();
-    char                 move[kMoveTextSize] = "";
-    if (p.current.from != kNoSquare) FormatCoordinateMove(p.current, move);
-    std::printf("stat01: %d %lu %d %d %d %s\n", p.elapsedCentiseconds, (unsigned long)p.nodes,
-        p.depth, p.movesLeft, p.totalMoves, move);
-}
-
 void HearDuringSearch() {
     if (PendingLinesFull()) return; // the rest waits in the stream
     char line[kLineBufferSize];
@@ -494,9 +505,11 @@ void HearDuringSearch() {
 constexpr SearchHost kXboardHost = { HearDuringSearch };
 
 // Analysis searches the position until a line interrupts it, or until its depth
-// limit or its budget ends it; then it waits for the position to change.
+// limit or its budget ends it; then it waits for the position to change. Every
+// search of the analysis gets the whole analysis budget.
 void RunAnalysis() {
     analysisPending = false;
+    ApplyAnalyzeBudget(); // new, for one, sets it to 0
     AnalyzePosition(kAnalyzeDepth);
     EndIfQuitHeard();
     if (SearchStopWasRequested() && !InputEnded()) analysisPending = true;
@@ -594,9 +607,10 @@ void ResetProtocolState() {
     analysisPending = quitHeard = false;
     ClearPendingLines();
     HearInputDuringSearches(false);
-    moveTimeBudget = engineClock = clockIncrement = memorySize = 0;
-    bestScore                                                  = 0;
-    heldByColourWord                                           = 0;
+    engineClock = clockIncrement = memorySize = 0;
+    bestScore                                 = 0;
+    heldByColourWord                          = 0;
+    ResetTimeControl();
 }
 
 } // namespace quorvel
