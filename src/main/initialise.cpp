@@ -45,6 +45,7 @@ void InitialiseEngine() {
     BuildMoveCodeTables();
     ScaleOwnTables(PawnDivisor(endgameReached ? settings.pawnValueEndgame : settings.pawnValue));
     editedPositionPlayable  = 1;
+    setUpRefused            = 0;
     skipEmptyMove           = 1;
     forceMode               = 0;
     settings.maxSearchDepth = 80;
@@ -78,6 +79,7 @@ void ResetPosition() {
     Zero(castleRights);
     Zero(epSquare);
     Zero(lastIrreversible);
+    firstPlyClock = 0;
     Zero(moveStack);
     Zero(moveTextStack);
     pathLength  = 0;
@@ -107,6 +109,7 @@ void ResetGameControl() {
     insufficientMaterial = futilePosition = 0;
     endgameReached = resignCount = drawOffered = futileAnnounced = 0;
     editedPositionPlayable                                       = 1;
+    setUpRefused                                                 = 0;
     skipEmptyMove = longCastleFlag = 0;
 }
 

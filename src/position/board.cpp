@@ -66,6 +66,7 @@ void ClearBoard() {
     castleRights[0]       = 0;
     keyHistory[0]         = HashKey { 0, 0 };
     lastIrreversible[0]   = 0;
+    firstPlyClock         = 0;
     materialTotal[kBlack] = materialTotal[kWhite] = 0;
     // 7. - 9. Positional sums, history, last move
     ComputePositionalScores();

@@ -8,6 +8,7 @@
 #include "eval/pst.h"
 #include "hash/trans_table.h"
 #include "main/platform.h"
+#include "main/settings.h"
 #include "movegen/attacks.h"
 #include "position/board.h"
 #include "position/move.h"
@@ -47,6 +48,13 @@ char FenLetter(Piece p) {
                                       : 5;
     const char  c       = letters[kind];
     return (p & kColourBit) ? char(std::toupper(c)) : c;
+}
+
+bool IsWholeNumber(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
 }
 
 struct Parsed {
@@ -147,6 +155,35 @@ bool ParseEnPassant(const std::string& field, Parsed& p, std::string& error) {
     return true;
 }
 
+// The half-move clock and the move number after the other fields: whole numbers, the
+// clock from 0 and the move number from 1, and nothing after them.
+bool ParseCounters(std::istringstream& in, int32_t& clock, std::string& error) {
+    std::string halfMoves = "0", moveNumber = "1", extra;
+    in >> halfMoves >> moveNumber;
+    int32_t number = 0;
+    if (!IsWholeNumber(halfMoves) || !IsWholeNumber(moveNumber)
+        || !ParseInt(halfMoves.c_str(), clock) || !ParseInt(moveNumber.c_str(), number)
+        || number < 1)
+        return Fail(error, "bad move counters '" + halfMoves + " " + moveNumber + "'");
+    if (in >> extra) return Fail(error, "text after the move counters");
+    return true;
+}
+
+// How many pieces give check to the side's king on the current board, as the move
+// generator would count them.
+int CountChecks(uint8_t side) {
+    const uint8_t savedSide = sideToMove;
+    const Square  savedKing = kingSquare[side];
+    sideToMove              = side;
+    for (int sq = kA1; sq <= kH8; ++sq)
+        if (board[sq] == Piece(kKing | side)) kingSquare[side] = Square(sq);
+    FindChecksAndPins();
+    const int checks = checkCount;
+    sideToMove       = savedSide;
+    kingSquare[side] = savedKing;
+    return checks;
+}
+
 void Build(const Parsed& p) {
     ClearBoard();
     for (int rank = 8; rank >= 1; --rank)
@@ -179,12 +216,13 @@ void PrepareEngineTables(int64_t seedSeconds) {
     BuildMoveCodeTables();
 }
 
-bool LoadFen(const std::string& fen, std::string& error) {
+bool LoadFen(const std::string& fen, std::string& error, int32_t* halfMoveClock) {
     std::istringstream in(fen);
     std::string        placement, side, rights = "-", ep = "-";
     if (!(in >> placement >> side))
         return Fail(error, "a FEN needs at least the board and the side to move");
     in >> rights >> ep;
+    if (halfMoveClock != nullptr && !ParseCounters(in, *halfMoveClock, error)) return false;
     Parsed p;
     if (!ParsePlacement(placement, p, error) || !CheckMaterial(p, error)) return false;
     if (side != "w" && side != "b") return Fail(error, "the side to move must be w or b");
@@ -200,8 +238,11 @@ bool LoadFen(const std::string& fen, std::string& error) {
     for (int sq = kA1; sq <= kH8; ++sq)
         if (board[sq] == Piece(kKing | Opponent(p.side))) enemyKing = Square(sq);
     const bool illegal = IsAttacked(enemyKing, p.side);
+    const int  checks  = CountChecks(p.side);
     std::memcpy(board, saved, sizeof board);
     if (illegal) return Fail(error, "the side not to move is in check");
+    if (halfMoveClock != nullptr && checks > kCheckRecords)
+        return Fail(error, "the side to move is in check three times");
 
     Build(p);
     return true;

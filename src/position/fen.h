@@ -1,5 +1,5 @@
-// A position loader for tools and tests (the protocol itself sets positions only by
-// moves and edit), and from-scratch recomputations of the incremental state.
+// The position loader of setboard, the tools and the tests, and from-scratch
+// recomputations of the incremental state.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,13 @@ namespace quorvel {
 void PrepareEngineTables(int64_t seedSeconds);
 
 // Sets up the position of a FEN string (board, side, castling rights, en-passant
-// square; the move counters are read and ignored) with a key that follows the same
-// invariant as moves do. Refuses malformed or impossible input with an error text and
-// leaves the position as it was.
-bool LoadFen(const std::string& fen, std::string& error);
+// square) with a key that follows the same invariant as moves do. Refuses malformed or
+// impossible input with an error text and leaves the position as it was. With
+// halfMoveClock the FEN is held to the rules of a game as a GUI sends it: the move
+// counters are checked (both may be left out, as 0 1) and the clock returned there, and
+// the side to move may be in check by at most two pieces; without it the counters are
+// not read and any number of checks is let through, for the generator's tests.
+bool LoadFen(const std::string& fen, std::string& error, int32_t* halfMoveClock = nullptr);
 
 // The position as a FEN string (move counters 0 1).
 std::string CurrentFen();

@@ -15,6 +15,7 @@ HashKey  keyHistory[kPlyStackSize];
 uint8_t  castleRights[kPlyStackSize];
 Square   epSquare[kPlyStackSize];
 uint16_t lastIrreversible[kPlyStackSize];
+uint16_t firstPlyClock;
 Move     moveStack[kPlyStackSize];
 char     moveTextStack[kPlyStackSize][kMoveTextSize];
 uint16_t pathLength;

@@ -50,7 +50,8 @@ extern HashKey  keyHistory[kPlyStackSize];       // key of the position at each 
 extern uint8_t  castleRights[kPlyStackSize];     // castling rights at each ply
 extern Square   epSquare[kPlyStackSize];         // square passed by a double push, 1 = none
 extern uint16_t lastIrreversible[kPlyStackSize]; // ply of the latest pawn move or capture
-extern Move     moveStack[kPlyStackSize];        // move made from each ply (below validPlies)
+extern uint16_t firstPlyClock;            // half-moves without pawn move or capture before ply 0
+extern Move     moveStack[kPlyStackSize]; // move made from each ply (below validPlies)
 extern char     moveTextStack[kPlyStackSize][kMoveTextSize]; // texts of moveStack
 extern uint16_t pathLength;                                  // ply of the current position
 extern uint16_t validPlies;                                  // moveStack is valid below this ply

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hash/trans_table.h"
 #include "main/initialise.h"
 #include "main/line_reader.h"
 #include "main/platform.h"
@@ -44,6 +45,22 @@ namespace {
 
 constexpr const char* kMoveCharacters = "ijklmopstuvwxyz90"; // no move word contains these
 constexpr int8_t      kAnalyzeDepth   = 96;
+
+// A colour word names the sides but leaves starting to think to go or to the next
+// move: xboard sends black, then white, then go before the engine's first move as
+// White, and each colour word alone would otherwise have set the engine moving.
+int heldByColourWord;
+
+// Moves, edit, setboard and analyze before the first new still need the square tables,
+// keys and piece values that only initialisation builds; without them the board is
+// empty, has no moves and reads as a stalemate. Force mode stays as it was.
+void EnsureInitialised() {
+    if (engineInitialised) return;
+    const int force = forceMode;
+    InitialiseEngine();
+    engineInitialised = 1;
+    forceMode         = force;
+}
 
 bool quitHeard;       // quit came during a search: end once it has unwound
 bool analysisPending; // analysis mode has a position that is not being searched
@@ -134,8 +151,9 @@ bool OnGo(const char*) {
         InitialiseEngine();
         engineInitialised = 1;
     }
-    computerSide = sideToMove;
-    forceMode    = 0;
+    computerSide     = sideToMove;
+    forceMode        = 0;
+    heldByColourWord = 0;
     ApplyGoCommand();
     return true;
 }
@@ -146,6 +164,7 @@ bool OnNew(const char*) {
     forceMode         = 0;
     computerSide      = kBlack;
     receivedMoveCount = 0;
+    heldByColourWord  = 0;
     if (icsMode) std::printf("tellics say Thanks for playing me!\n");
     return true;
 }
@@ -170,7 +189,7 @@ bool OnProtover(const char*) {
     std::printf("feature draw=1\n");
     std::printf("feature random=0\n");
     std::printf("feature variants=\"normal\"\n");
-    std::printf("feature setboard=0\n");
+    std::printf("feature setboard=1\n");
     std::printf("feature ping=1\n");
     std::printf("feature ics=1\n");
     std::printf("feature memory=1\n");
@@ -187,26 +206,32 @@ bool OnVariant(const char* line) {
     return true;
 }
 
-// The table size for the protocol's memory value in megabytes: exact values first.
-int MemoryBits(int32_t megabytes, int current) {
-    static constexpr int32_t kExact[][2]
-        = { { 3, 16 }, { 6, 17 }, { 17, 18 }, { 22, 20 }, { 32, 19 }, { 84, 22 }, { 164, 23 } };
-    for (const auto& pair : kExact)
-        if (megabytes == pair[0]) return pair[1];
-    if (megabytes < 5) return 16;
-    if (megabytes <= 9) return 17;
-    if (megabytes <= 16) return 18;
-    if (megabytes <= 25) return 20;
-    if (megabytes <= 49) return 19;
-    if (megabytes <= 99) return 22;
-    if (megabytes <= 199) return 23;
-    return current;
+// The table sizes that the options offer, in bits.
+constexpr int kTableBitChoices[] = { 16, 17, 18, 19, 20, 22, 23 };
+
+// What the engine holds besides the transposition table, in megabytes: its code and
+// libraries, the stack, the ply stacks and the move lists and variations of a search.
+// Measured as the peak resident size (VmHWM) of a Release build after a search to depth
+// 9 from the start position, less the table: 4.4 MB with the 1.25 MB table and 83.2 MB
+// with the 80 MB one, so 3.2 MB either way, rounded up to whole megabytes.
+constexpr int64_t kOtherMemoryMegabytes = 4;
+constexpr int64_t kBytesPerMegabyte     = int64_t(1) << 20;
+
+// The protocol's memory value is the limit of the engine's whole memory in megabytes:
+// the largest table that fits beside the rest, or the smallest when none does.
+int MemoryBits(int32_t megabytes) {
+    int bits = kTableBitChoices[0];
+    for (int b : kTableBitChoices)
+        if ((int64_t(sizeof(TtEntry)) << b) + kOtherMemoryMegabytes * kBytesPerMegabyte
+            <= int64_t(megabytes) * kBytesPerMegabyte)
+            bits = b;
+    return bits;
 }
 
 bool OnMemory(const char* line) {
     if (!settings.memoryCommandAllowed) return true;
     ReadNumber(line, memorySize);
-    settings.ttSizeBits = MemoryBits(memorySize, settings.ttSizeBits);
+    settings.ttSizeBits = MemoryBits(memorySize);
     return true;
 }
 
@@ -226,16 +251,14 @@ bool OnNothing(const char*) {
 }
 
 bool OnEdit(const char*) {
-    // An edit before the first new still needs the square tables, keys and piece
-    // values that only initialisation builds; without them the edited position has
-    // no moves and the search reports a stalemate.
-    if (!engineInitialised) {
-        const int force = forceMode;
-        InitialiseEngine();
-        engineInitialised = 1;
-        forceMode         = force;
-    }
+    EnsureInitialised();
     EditPosition();
+    return true;
+}
+
+bool OnSetboard(const char* line) {
+    EnsureInitialised();
+    SetBoard(AfterFirstWord(line));
     return true;
 }
 
@@ -251,13 +274,15 @@ void PutOnMoveInForceMode(uint8_t side) {
 }
 
 bool OnWhite(const char*) {
-    computerSide = (settings.bookthinkerMode || positionEdited) ? kWhite : kBlack;
+    computerSide     = (settings.bookthinkerMode || positionEdited) ? kWhite : kBlack;
+    heldByColourWord = 1;
     PutOnMoveInForceMode(kWhite);
     return true;
 }
 
 bool OnBlack(const char*) {
-    computerSide = (settings.bookthinkerMode || positionEdited) ? kBlack : kWhite;
+    computerSide     = (settings.bookthinkerMode || positionEdited) ? kBlack : kWhite;
+    heldByColourWord = 1;
     PutOnMoveInForceMode(kBlack);
     ++receivedMoveCount;
     return true;
@@ -267,8 +292,9 @@ bool OnBlack(const char*) {
 // hint is kept, and the move is played when it is legal here.
 bool OnA2a3(const char*) {
     if (receivedMoveCount != 0) return false;
+    EnsureInitialised();
     blackToMoveHint = 1;
-    ParseMoveSilently();
+    if (ParseMoveSilently()) heldByColourWord = 0;
     return true;
 }
 
@@ -283,8 +309,10 @@ bool OnDraw(const char*) {
     return true;
 }
 
+// The game is over: the engine plays no more moves until a new game or go.
 bool OnResult(const char*) {
     computerSide = kBlack;
+    forceMode    = 1;
     return true;
 }
 
@@ -323,6 +351,7 @@ bool OnName(const char* line) {
 }
 
 bool OnAnalyze(const char*) {
+    EnsureInitialised();
     analyzeMode = 1;
     ApplyAnalyzeBudget();
     forceMode               = 1;
@@ -410,6 +439,7 @@ const Command kCommands[] = {
     { "rejected", OnNothing },
     { "random", OnNothing },
     { "xboard", OnXboard },
+    { "setboard", OnSetboard },
 };
 
 bool IsBlankLine(const char* line) {
@@ -524,10 +554,15 @@ void HandleLine(const char* line) {
         if (std::strcmp(commandWord, command.word) == 0 && command.handler(line)) return;
     // 8. - 9. A move, or an unknown command once a move was counted
     if (std::strpbrk(line, kMoveCharacters) == nullptr) {
-        ParseMove();
+        EnsureInitialised();
+        if (ParseMove()) heldByColourWord = 0;
         return;
     }
     if (receivedMoveCount != 0) std::printf("Error (unknown command): %s\n", commandWord);
+}
+
+bool EngineIsToMove() {
+    return computerSide == sideToMove && !forceMode && !heldByColourWord;
 }
 
 void HearInputDuringSearches(bool on) {
@@ -537,7 +572,7 @@ void HearInputDuringSearches(bool on) {
 void ServeCommands() {
     HearInputDuringSearches(true);
     for (;;) {
-        if (computerSide == sideToMove && !forceMode) {
+        if (EngineIsToMove()) {
             if (EngineTurn()) break;
             continue;
         }
@@ -582,6 +617,7 @@ void ResetProtocolState() {
     HearInputDuringSearches(false);
     engineClock = clockIncrement = memorySize = 0;
     bestScore                                 = 0;
+    heldByColourWord                          = 0;
     ResetTimeControl();
 }
 

@@ -26,6 +26,10 @@ extern int32_t clockIncrement; // the increment from level
 extern int32_t memorySize;     // the last value of memory
 extern int16_t bestScore;      // score of the move chosen by the last search
 
+// Whether the loop runs the engine's turn now: the engine plays the side to move, it
+// is not in force mode, and no colour word since the last go or move holds it back.
+bool EngineIsToMove();
+
 // Runs the loop until the end of input or the end of a game by resignation or claim.
 void CommandLoop();
 

@@ -3,10 +3,12 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "eval/pst.h"
 #include "movegen/attacks.h"
 #include "position/board.h"
+#include "position/fen.h"
 #include "position/move.h"
 #include "protocol/census.h"
 #include "protocol/command_loop.h"
@@ -15,6 +17,7 @@
 namespace quorvel {
 
 int editedPositionPlayable = 1;
+int setUpRefused;
 
 namespace {
 
@@ -71,6 +74,22 @@ bool PositionIsPlayable() {
     if (IsAttacked(kingSquare[Opponent(sideToMove)], sideToMove)) return false;
     FindChecksAndPins();
     return checkCount <= kCheckRecords;
+}
+
+void SetBoard(const char* fen) {
+    std::string error;
+    int32_t     halfMoves = 0;
+    if (!LoadFen(fen, error, &halfMoves)) {
+        // The GUI's board is now one the engine does not have: it keeps its own, but
+        // plays no move on it until a new game or position.
+        std::printf("tellusererror Illegal position\n");
+        setUpRefused = 1;
+        return;
+    }
+    setUpRefused           = 0;
+    firstPlyClock          = uint16_t(halfMoves < kMaxGamePly ? halfMoves : kMaxGamePly);
+    positionEdited         = 1;
+    editedPositionPlayable = 1;
 }
 
 void PlacePieceText(const char* text) {
@@ -130,6 +149,7 @@ void EditPosition() {
     if (side == kBlack) keyHistory[pathLength] ^= movedHash;
     GrantCastlingRights();
     editedPositionPlayable = PositionIsPlayable();
+    setUpRefused           = 0;
 }
 
 } // namespace quorvel

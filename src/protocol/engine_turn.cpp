@@ -25,10 +25,16 @@ constexpr int      kDrawOfferMoves    = 240;
 constexpr int16_t  kDrawAcceptScore   = -300;
 constexpr int      kOfferClearings[5] = { 300, 320, 340, 360, 380 };
 
-// A position the engine can neither search nor play in: an edited position that is
-// not a legal chess position, or a game whose path is full.
+// A position the engine can neither search nor play in: one that is no legal chess
+// position (tested before every search, since a colour word can turn a legal set-up
+// into one with the side not to move in check), one that stands for a refused
+// set-up, or a game whose path is full.
+bool Playable() {
+    return !setUpRefused && PositionIsPlayable();
+}
+
 bool RefuseUnplayable() {
-    if (!editedPositionPlayable) {
+    if (!Playable()) {
         std::printf("Error (position not playable): edit a legal position first\n");
     } else if (pathLength >= kMaxGamePly) {
         std::printf("Error (game too long): no more moves\n");
@@ -147,6 +153,7 @@ bool EngineTurn() {
     Announce(move);
     if (bestScore == kOwnMateScore) {
         std::printf("\ncomputer mates\n");
+        MakeMove(move); // the GUI's board shows the mate: a later undo starts from it
         computerSide = kBlack;
         forceMode    = 1;
         return false;
@@ -184,7 +191,7 @@ void HandleDrawOffer() {
 }
 
 void AnalyzePosition(int depth) {
-    if (!editedPositionPlayable) {
+    if (!Playable()) {
         std::printf("Error (position not playable): edit a legal position first\n");
         return;
     }

@@ -22,7 +22,7 @@ bool IsPromotionLetter(char c) {
     return c != '\0' && std::strchr("qQrRnNbB", c) != nullptr;
 }
 
-bool IsOneOf(const char* word, const char* const (&words)[4]) {
+template <size_t N> bool IsOneOf(const char* word, const char* const (&words)[N]) {
     for (const char* w : words)
         if (std::strcmp(word, w) == 0) return true;
     return false;
@@ -45,15 +45,19 @@ void Rewrite(char* word) {
     char       out[kLineBufferSize];
     const bool letter = std::strlen(word) >= 5 && IsPromotionLetter(word[4]);
     if (sideToMove == computerSide) {
-        static const char* const kShort[4] = { "e8g8", "e1g1", "O-O", "o-o" };
-        static const char* const kLong[4]  = { "e8c8", "e1c1", "O-O-O", "o-o-o" };
-        const uint8_t            rights    = castleRights[pathLength];
-        const bool               white     = sideToMove == kWhite;
-        if (IsOneOf(word, kShort) && (rights & (white ? kWhiteShort : kBlackShort))) {
+        // A coordinate castling word names its king's square, so it castles only for
+        // the colour whose king starts there: e1c1 with Black to move is a queen's move.
+        static const char* const kShort[kColourCount][3]
+            = { { "e8g8", "O-O", "o-o" }, { "e1g1", "O-O", "o-o" } };
+        static const char* const kLong[kColourCount][3]
+            = { { "e8c8", "O-O-O", "o-o-o" }, { "e1c1", "O-O-O", "o-o-o" } };
+        const uint8_t rights = castleRights[pathLength];
+        const bool    white  = sideToMove == kWhite;
+        if (IsOneOf(word, kShort[sideToMove]) && (rights & (white ? kWhiteShort : kBlackShort))) {
             std::strcpy(word, "0-0");
             return;
         }
-        if (IsOneOf(word, kLong) && (rights & (white ? kWhiteLong : kBlackLong))) {
+        if (IsOneOf(word, kLong[sideToMove]) && (rights & (white ? kWhiteLong : kBlackLong))) {
             std::strcpy(word, "0-0-0");
             longCastleFlag = 1;
             return;

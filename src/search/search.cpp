@@ -23,10 +23,17 @@ constexpr int  kFiftyMoveRule    = 100;
 constexpr Move kNoMove           = {};
 constexpr int  kDeepestSearchPly = kPlyStackSize - 2;
 
+// Half-moves since the last pawn move or capture. A set-up position brings its own
+// half-move clock, which counts on until the first pawn move or capture on the path.
+int ReversibleHalfMoves() {
+    const int last = lastIrreversible[pathLength];
+    return pathLength - last + (last == 0 ? firstPlyClock : 0);
+}
+
 bool IsDraw() {
     const int p    = pathLength;
     const int last = lastIrreversible[p];
-    if (p - last >= kFiftyMoveRule) return true;
+    if (ReversibleHalfMoves() >= kFiftyMoveRule) return true;
     for (int i = p - 2; i >= last; i -= 2)
         if (keyHistory[i] == keyHistory[p]) return true;
     return false;
@@ -36,7 +43,7 @@ bool IsDraw() {
 // is checkmated, for the mate ends the game before the count can be claimed. Only
 // nodes at the count pay for the legal-move test; a repetition is always a draw.
 int16_t DrawValue() {
-    if (pathLength - lastIrreversible[pathLength] < kFiftyMoveRule) return 0;
+    if (ReversibleHalfMoves() < kFiftyMoveRule) return 0;
     if (HasLegalMove() || checkCount == 0) return 0;
     return int16_t(int(pathLength) - int(startPly) - kMateScore);
 }

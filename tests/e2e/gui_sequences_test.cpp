@@ -3,9 +3,10 @@
 // is really to move: the colour words that xboard sends in force mode set the side on
 // move (black before edit when 1.a3 cannot set up Black to move; the other side's
 // colour, the clocks and the own colour before go), while outside force mode black
-// and white keep their old meaning and leave the side to move alone. Each input ends
-// after the command that starts the engine's search: the end of input lets the search
-// finish and the move go out (a quit sent meanwhile would end the engine at once).
+// and white only choose the engine's colour, leave the side to move alone and start
+// no move before go. Each input ends after the command that starts the engine's last
+// search: the end of input lets the search finish and the move go out (a quit sent
+// meanwhile would end the engine at once).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,8 +43,11 @@ const SequenceCase kCases[] = {
         "xboard\nprotover 2\nnew\nforce\ne2e4\nwhite\ntime 1500\notim 1500\nblack\nsd "
         "2\ngo\n",
         { " " } },
-    { "outside force mode black still makes the engine play white at once",
-        "xboard\nprotover 2\nnew\nsd 2\nblack\n", { " " } },
+    { "outside force mode a colour word alone starts no move",
+        "xboard\nprotover 2\nnew\nsd 2\nblack\nwhite\n", {} },
+    { "machine white: one move for white after black, white, go, then black's reply taken",
+        "xboard\nprotover 2\nnew\nsd 2\nblack\ntime 6000\notim 6000\nwhite\ngo\ne7e5\n",
+        { " ", " " } },
 };
 
 // The texts after "move " of every move line.

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Whole games under xboard: Quorvel against Debian's xboard engines (hoichess, fairymax)
-# in xboard's match mode under a virtual X server, in several scenarios: both colours at
-# a sudden-death and at an incremental time control, positions with Black to move and
-# both sides' castling rights (set up through edit), the opening 1.a3 with the engine
-# as Black, promotion races where an under-promotion wins, 40 moves in 3 s, a fixed
-# time per move, a fixed depth, coordinate move notation, and resignation with draw
-# offers and claims switched on; besides the matches, two sessions driven as a user
-# drives xboard (tests/e2e/gui_session.py with xdotool): Analysis Mode through a short
-# game with forward, back and a move made on the board, and Move Now during a search of
-# an hour. The suite fails when any game ends by an
-# illegal move, a false claim, a time forfeit, a crash or disconnection, or without a
-# proper result. The game records and xboard's debug logs stay in the folder printed
-# at the end.
+# in xboard's match mode (Two Machines) under a virtual X server, in several scenarios:
+# both colours at a sudden-death and at an incremental time control, positions with
+# Black to move and both sides' castling rights, a position with kings and rooks at
+# home but no castling rights and one with an en-passant square (all set up through
+# setboard), the opening 1.a3 with the engine as Black, promotion races where an
+# under-promotion wins, 40 moves in 3 s, a fixed time per move, a fixed depth,
+# coordinate move notation, and resignation with draw offers and claims switched on.
+# The suite fails when any game ends by an illegal move, a false claim, a time
+# forfeit, a crash or disconnection, or without a proper result. Besides the matches:
+# short human games in Machine White and Machine Black mode, from the start and from
+# a set-up position, the human's moves typed on xboard's board
+# (tests/e2e/human_game.py); an illegal set-up position, which the engine must refuse
+# without playing a move on a board that is not the GUI's; and two sessions driven as
+# a user drives xboard (tests/e2e/gui_session.py with xdotool): Analysis Mode through a
+# short game with forward, back and a move made on the board, and Move Now during a
+# search of an hour. The game records and xboard's debug logs stay in the folder
+# printed at the end.
 #
 # Usage: tests/e2e/run.sh [REPO_ROOT]   (uses $QUORVEL_E2E_ENGINE when set, else
 # REPO_ROOT/build/quorvel when it exists, otherwise builds the engine in REPO_ROOT/build-e2e)
@@ -62,6 +67,26 @@ session() {
   echo $? > "$results/$name.status"
 }
 
+# Human games, one after another beside the matches (each types into its own X server;
+# the peer engine thinks between the engine's moves). The last starts from a set-up
+# position with Black to move and all rights, as a human game after an edit does.
+human() {
+  local name=$1
+  shift
+  if python3 "$here/human_game.py" --engine "$engine" --out "$results/$name" \
+    --display $((display + 60)) "$@" > "$results/$name.txt" 2>&1; then
+    echo 0 > "$results/$name.status"
+  else
+    echo 1 > "$results/$name.status"
+  fi
+}
+(
+  human human-machine-white --mode MachineWhite --moves 4
+  human human-machine-black --mode MachineBlack --moves 4
+  human human-set-up --mode MachineBlack --moves 3 \
+    --fen "r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/2P2N2/PP1P1PPP/RNBQK2R b KQkq - 0 4"
+) &
+
 # The matches run side by side, their X servers started a second apart. Fairy-Max
 # runs behind a filter that keeps from it the one command it crashes on. Only the
 # sudden-death scenario plays without an increment: on a loaded machine a long game
@@ -98,6 +123,14 @@ scenario fairymax --games 2 --tc 0:20 --inc 0.3 --opponent "$here/fairymax.sh" &
 sleep 1
 scenario resign-and-draws --games 2 --tc 0:10 --inc 0.3 --ini "$here/resign_and_draws.ini" &
 sleep 1
+scenario set-up-rights --games 2 --tc 0:10 --inc 0.3 --positions "$here/set_up_rights.fen" &
+sleep 1
+# The illegal position: one game, Quorvel as White; its summary is judged below, since
+# the GUI can only end such a game by the clock.
+python3 "$match" --engine "$engine" --out "$results/illegal-position" --display $((display + 40)) \
+  --timeout 120 --games 1 --tc 0:05 --inc 0 --positions "$here/illegal_position.fen" \
+  > "$results/illegal-position.log" 2>&1 &
+sleep 1
 session analysis &
 sleep 1
 session move-now &
@@ -126,6 +159,23 @@ sys.exit(0 if ok else 1)
 PY
 then
   echo "e2e: no game with Quorvel as Black answered 1.a3"
+  status=1
+fi
+
+# The illegal position: Quorvel refuses it, plays no move on its own board and stays up.
+echo "---- illegal-position"
+if ! python3 - "$results/illegal-position/position-1/xboard-debug.log" <<'PY'
+import re, sys
+log = open(sys.argv[1], errors="replace").read()
+refused = re.search(r"<first : tellusererror Illegal position", log)
+moved = re.search(r"<first : move ", log)
+forfeit = re.search(r"Forfeit due to invalid move", log)
+ended = re.search(r"GameEnds\(\d+, [^(]", log)
+print(f"refused: {bool(refused)}, moved: {bool(moved)}, forfeit: {bool(forfeit)}, ended: {bool(ended)}")
+sys.exit(0 if refused and ended and not moved and not forfeit else 1)
+PY
+then
+  echo "e2e: the illegal position was not refused cleanly"
   status=1
 fi
 

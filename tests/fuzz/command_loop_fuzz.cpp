@@ -24,7 +24,7 @@ void RunLoop() {
     HearInputDuringSearches(true); // the searches read ahead in the input, as the engine's do
     for (;;) {
         fuzz::LimitSearch();
-        if (computerSide == sideToMove && !forceMode) {
+        if (EngineIsToMove()) {
             if (++turns > kMaxEngineTurns)
                 forceMode = 1;
             else if (EngineTurn())

@@ -1,5 +1,5 @@
-// The position loader of the tools on arbitrary text. A refused text must leave the
-// position as it was; an accepted one must be consistent, and every legal move of it
+// The position loader of setboard and the tools on arbitrary text. A refused text must
+// leave the position as it was; an accepted one must be consistent, and every legal move of it
 // must make and take back cleanly, down to two plies.
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string before = CurrentFen();
     std::string       error;
     const std::string text(reinterpret_cast<const char*>(data), size);
+    // First as setboard loads it, with the move counters and the checks held to a
+    // game's rules: a refusal leaves the position as it was, and whatever it accepts
+    // the tools' loader accepts too.
+    int32_t    clock  = 0;
+    const bool strict = LoadFen(text, error, &clock);
+    if (strict ? clock < 0 : (error.empty() || CurrentFen() != before)) std::abort();
+    if (strict) {
+        ClearBoard();
+        SetupInitialPosition();
+    }
+    error.clear();
     if (!LoadFen(text, error)) {
+        if (strict) std::abort();
         if (error.empty() || CurrentFen() != before) std::abort();
         fuzz::CheckPosition("refused FEN");
         return 0;

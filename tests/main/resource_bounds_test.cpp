@@ -7,7 +7,8 @@
 //   line buffer      256 bytes: 255 characters and a NUL per read
 //   table size       2^26 entries at most, 2^8 at least (smaller sizes end the process)
 //   counters         moveListCount and pathMoveCount return to 0 after every search
-//   memory           new games do not make the process grow
+//   memory           new games do not make the process grow; the GUI's memory value
+//                    bounds the whole process
 // The configuration reader's bounds (keys of 119, values of 3999 characters) are
 // tested with the reader; the line pieces of 255 characters with the hostile input.
 #include <gtest/gtest.h>
@@ -255,6 +256,29 @@ TEST_F(ResourceBounds, NewGamesDoNotMakeTheProcessGrow) {
     EXPECT_EQ(pathMoveCount, 0);
     if (!kAddressSanitizer) {
         EXPECT_LT(after - before, 8 * 1024) << before << " kB before, " << after << " kB after";
+    }
+}
+
+// The GUI's memory value is the limit of the whole engine: after memory N and a search,
+// the process's peak resident size stays within N megabytes, with the largest table
+// that does (68 is xboard's default; at 164 the 160 MB table leaves less than a
+// megabyte to spare). The sanitizer's shadow memory would count too, so there only
+// the table size is checked.
+TEST(MemoryCommand, TheWholeEngineFitsWithinIt) {
+    struct Row {
+        int         megabytes;
+        const char* table;
+    };
+    const Row rows[]
+        = { { 68, "Choosing default nrTtBits 20\n" }, { 164, "Choosing default nrTtBits 23\n" } };
+    for (const Row& row : rows) {
+        const RunResult run
+            = RunEngine("xboard\nmemory " + std::to_string(row.megabytes) + "\nnew\nsd 6\ngo\n");
+        EXPECT_NE(run.output.find(row.table), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("\nmove "), std::string::npos) << run.output;
+        if (!kAddressSanitizer) {
+            EXPECT_LE(run.peakKilobytes, long(row.megabytes) * 1024) << "memory " << row.megabytes;
+        }
     }
 }
 

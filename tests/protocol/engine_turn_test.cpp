@@ -178,7 +178,7 @@ TEST_F(EngineTurnTest, AnnouncesAndPlaysTheMove) {
     }
 }
 
-// A mating move is announced, then the engine stops, leaving its board before the mate.
+// A mating move is announced and played, as on the GUI's board, then the engine stops.
 TEST_F(EngineTurnTest, StopsAfterAnnouncingItsOwnMate) {
     const std::string printed = Turn(kMateInOne, 3);
     EXPECT_EQ(bestScore, 9999);
@@ -188,8 +188,8 @@ TEST_F(EngineTurnTest, StopsAfterAnnouncingItsOwnMate) {
     EXPECT_FALSE(ended_);
     EXPECT_EQ(forceMode, 1);
     EXPECT_EQ(computerSide, kBlack);
-    EXPECT_EQ(pathLength, 0);
-    EXPECT_EQ(CurrentFen(), fenBefore_);
+    EXPECT_EQ(pathLength, 1);
+    EXPECT_EQ(CurrentFen(), "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1");
 }
 
 TEST_F(EngineTurnTest, EndgameAnnouncedOncePerProcess) {

@@ -69,8 +69,22 @@ struct HostileCase {
     Preamble    preamble;
     std::string input;    // lines after the preamble (the ping follows, unless endsInEdit)
     std::string expected; // exact output of those lines
-    bool        endsInEdit = false;
+    bool        endsInEdit  = false;
+    bool        initialises = false; // the initialisation report comes before the lines' output
 };
+
+// What the first initialisation prints: the output of new after the fresh preamble.
+const std::string& InitialisationReport() {
+    static const std::string report = [] {
+        const std::string fresh = PreambleOutput(Preamble::kFresh);
+        std::string       out   = RunEngine(PreambleInput(Preamble::kFresh) + "new\n").output;
+        EXPECT_EQ(out.rfind(fresh, 0), 0u) << out;
+        out.erase(0, std::min(out.size(), fresh.size()));
+        if (out.size() >= kCounters.size()) out.resize(out.size() - kCounters.size());
+        return out;
+    }();
+    return report;
+}
 
 // The empty line that every edit writes when it clears the board.
 const std::string kEditStart = "\n";
@@ -101,8 +115,9 @@ std::vector<HostileCase> HostileCases() {
             "Error (ambiguous move): \x01\x02-\x1b[\nError (ambiguous move): \x7f\n" },
         { "invalid_utf8", Preamble::kOneMove, "\xff\xfe\xc3\x28\nping\xff 3\n",
             "Error (ambiguous move): \xff\xfe-\xc3(\nError (unknown command): ping\xff\n" },
+        // A move before the first game initialises the engine first.
         { "invalid_utf8_before_a_game", Preamble::kFresh, "\xff\xfe\xc3\x28\nping\xff 3\n",
-            "Error (ambiguous move): \xff\xfe-\xc3(\n" },
+            "Error (ambiguous move): \xff\xfe-\xc3(\n", false, true },
         { "blanks_and_tabs", Preamble::kOneMove, "   \t  \n\t\n\v\f\n", "" },
         { "crlf", Preamble::kOneMove, "\r\nping 3\r\n", "pong 3\n" },
         // Missing, huge, negative and non-numeric numbers.
@@ -168,11 +183,12 @@ std::vector<HostileCase> HostileCases() {
 class HostileInput : public ::testing::TestWithParam<HostileCase> { };
 
 TEST_P(HostileInput, PrintsExactlyItsLinesAndStillAnswersPing) {
-    const HostileCase& c     = GetParam();
-    const std::string  input = PreambleInput(c.preamble) + c.input + (c.endsInEdit ? "" : kPing);
-    const RunResult    run   = RunEngine(input);
-    const std::string  expected
-        = PreambleOutput(c.preamble) + c.expected + (c.endsInEdit ? "" : kPong) + kCounters;
+    const HostileCase& c        = GetParam();
+    const std::string  input    = PreambleInput(c.preamble) + c.input + (c.endsInEdit ? "" : kPing);
+    const RunResult    run      = RunEngine(input);
+    const std::string  expected = PreambleOutput(c.preamble)
+        + (c.initialises ? InitialisationReport() : "") + c.expected + (c.endsInEdit ? "" : kPong)
+        + kCounters;
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.output, expected);
 }

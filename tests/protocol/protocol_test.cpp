@@ -453,10 +453,11 @@ protected:
 
 // Exact values first, then the ranges; 200 and above keep the size in force.
 TEST_F(ProtocolCommands, MemoryTable) {
-    const int rows[][2] = { { 3, 16 }, { 6, 17 }, { 17, 18 }, { 22, 20 }, { 32, 19 }, { 84, 22 },
-        { 164, 23 }, { -7, 16 }, { 0, 16 }, { 4, 16 }, { 5, 17 }, { 9, 17 }, { 10, 18 }, { 16, 18 },
-        { 18, 20 }, { 25, 20 }, { 26, 19 }, { 49, 19 }, { 50, 22 }, { 99, 22 }, { 100, 23 },
-        { 199, 23 }, { 200, 21 }, { 500, 21 }, { 2147483647, 21 } };
+    // The largest table whose size plus the engine's other 4 MB fits within the value,
+    // the smallest table when none does; the edges of every size.
+    const int rows[][2] = { { -7, 16 }, { 0, 16 }, { 6, 16 }, { 7, 17 }, { 8, 17 }, { 9, 18 },
+        { 13, 18 }, { 14, 19 }, { 23, 19 }, { 24, 20 }, { 68, 20 }, { 83, 20 }, { 84, 22 },
+        { 163, 22 }, { 164, 23 }, { 2147483647, 23 } };
     for (const auto& row : rows) {
         CaptureStdout(ResetEngineState);
         settings.ttSizeBits = 21; // a size in force that no memory value gives
@@ -471,7 +472,7 @@ TEST_F(ProtocolCommands, MemoryTable) {
     EXPECT_EQ(settings.ttSizeBits, 17);
     // A missing number keeps the last value of memory.
     CaptureStdout(ResetEngineState);
-    Lines({ "memory 6", "memory" });
+    Lines({ "memory 8", "memory" });
     EXPECT_EQ(settings.ttSizeBits, 17);
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -31,6 +32,7 @@ void SetUpPosition(const std::string& fen) {
     forceMode    = 0;
     std::fflush(stdout);
     PrepareEngineTables(kTestSeed);
+    engineInitialised = 1; // the tables stand ready: moves need no initialisation first
     std::string       error;
     const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
     ASSERT_TRUE(LoadFen(fen.empty() ? start : fen, error)) << error << " in " << fen;
@@ -97,19 +99,21 @@ RunResult RunProcess(const std::string& binary, const std::vector<std::string>& 
     }
     const auto deadline
         = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-    int status = 0;
+    int           status = 0;
+    struct rusage usage { };
     for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid) break;
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+            wait4(pid, &status, 0, &usage);
             ADD_FAILURE() << binary << " did not finish within " << timeoutSeconds << " s";
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.exitStatus    = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.peakKilobytes = usage.ru_maxrss;
     std::ifstream out(outPath, std::ios::binary);
     result.output.assign(std::istreambuf_iterator<char>(out), std::istreambuf_iterator<char>());
     return result;

@@ -28,7 +28,8 @@ Move FindMove(const std::string& coordinates);
 // input on standard input; returns standard output. exitStatus receives the status.
 struct RunResult {
     std::string output;
-    int         exitStatus = -1;
+    int         exitStatus    = -1;
+    long        peakKilobytes = 0; // the process's peak resident size, from the kernel
 };
 RunResult RunEngine(const std::string& input, const std::vector<std::string>& args = {},
     const std::string* ini = nullptr, double timeoutSeconds = 60);
