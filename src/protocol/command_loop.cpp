@@ -449,14 +449,14 @@ bool IsBlankLine(const char* line) {
 }
 
 // What the engine hears while it thinks. On its own move, quit, ? and a status
-// request act at once, and so do post, nopost, time, otim and result (which prints
-// nothing: the game is over, and the quit that a GUI sends after it is heard at once
-// too); every other line is kept for after the move, so that a GUI's commands get the
-// replies they always had (pong after the move, as the protocol asks). Behind a kept
-// line only ? still acts at once: everything else, quit included, waits its turn, so
-// that a script sent in one piece gets the same replies as ever. In analysis there is
-// no move to wait for: a line that is not answered at once stops the search, is
-// handled, and the analysis starts again, on the new position if the line brought one.
+// request act at once, and so do post, nopost, time, otim and result (the game is
+// over: the search ends and no move is announced, and the quit that a GUI sends after
+// it is heard at once too); every other line is kept for after the move, so that a GUI's commands
+// get the replies they always had (pong after the move, as the protocol asks). Behind a kept line
+// only ? still acts at once: everything else, quit included, waits its turn, so that a script sent
+// in one piece gets the same replies as ever. In analysis there is no move to wait for: a line that
+// is not answered at once stops the search, is handled, and the analysis starts again, on the new
+// position if the line brought one.
 bool IsWord(const char* word, const char* command) {
     return std::strcmp(word, command) == 0;
 }
@@ -494,6 +494,8 @@ void HearOneLine() {
         }
         if (ActsAtOnce(word)) {
             HandleLine(line);
+            // The game is over: the engine's search ends without a move.
+            if (IsWord(word, "result") && !analyzeMode) AbortSearch();
             return;
         }
     } else if (IsWord(word, "?")) {

@@ -8,6 +8,7 @@
 #include "protocol/census.h"
 #include "protocol/command_loop.h"
 #include "protocol/edit.h"
+#include "search/search_host.h"
 #include "search/think.h"
 
 namespace quorvel {
@@ -140,8 +141,9 @@ bool EngineTurn() {
     const int8_t depth = int8_t(settings.maxSearchDepth) == 0 ? 1 : int8_t(settings.maxSearchDepth);
     Think(depth, move, bestScore);
     EndIfQuitHeard();
-    // 4. No move: mate or stalemate was announced by the driver
-    if (move.from == kNoSquare) return false;
+    // 4. No move: mate or stalemate was announced by the driver, or the game ended
+    // while the engine thought
+    if (move.from == kNoSquare || SearchWasAborted()) return false;
     // 5. - 6. Resignation and the insufficient-material claim
     if (ConsiderResigning()) return true;
     if (insufficientMaterial && settings.useInsufDraw) {

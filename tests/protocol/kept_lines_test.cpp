@@ -43,10 +43,11 @@ TEST_F(KeptLines, AfterGoTheLinesKeepTheirOrder) {
         { "force\n?\n", { "move  " }, 1 },
         // quit behind a kept line waits its turn
         { "ping 1\nquit\n", { "move  ", "pong 1\n", "\nquorvel terminating!\n" }, 3 },
-        // the end of a game and the quit after it: at once, without a move
-        { "result 1-0\nquit\n",
-            { "\nquorvel terminating!\n", "Allocated move lists: 0\nAllocated path moves: 0\n" },
-            1 },
+        // the end of a game ends the search without a move; the quit after it is then
+        // read as between searches
+        { "result 1-0\nquit\n", { "\nquorvel terminating!\n" }, 1 },
+        // a result behind a kept line waits its turn: the move is made
+        { "ping 1\nresult 1-0\n", { "move  ", "pong 1\n" }, 3 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.after);
