@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "eval/pst.h"
-#include "hash/trans_table.h"
 #include "main/settings.h"
 #include "protocol/census.h"
 #include "protocol/command_loop.h"
@@ -255,9 +254,6 @@ void MakeMove(const Move& m) {
     K ^= movedHash;
     keyHistory[n] = K;
     sideToMove    = o;
-
-    // The new position is probed next: start fetching its table slots now.
-    PrefetchTableSlots(K);
 }
 
 void UnmakeMove() {
