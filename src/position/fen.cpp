@@ -9,6 +9,7 @@
 #include "hash/trans_table.h"
 #include "main/platform.h"
 #include "movegen/attacks.h"
+#include "position/bitboards.h"
 #include "position/board.h"
 #include "position/move.h"
 #include "protocol/census.h"
@@ -297,6 +298,7 @@ bool PositionIsConsistent(const char* where, bool checkPositional) {
         if (checkPositional && PositionalFromScratch(uint8_t(c)) != positionalScore[c])
             return fail("positional score differs");
     }
+    if (!BitboardsMatchBoard()) return fail("bitboards differ from the board");
     if (!(ComputeKeyFromScratch() == keyHistory[pathLength])) return fail("hash key differs");
     return true;
 }

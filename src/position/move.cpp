@@ -6,6 +6,7 @@
 
 #include "eval/pst.h"
 #include "main/settings.h"
+#include "position/bitboards.h"
 #include "protocol/census.h"
 #include "protocol/command_loop.h"
 
@@ -51,8 +52,10 @@ HashKey KeyOf(uint8_t colour, Piece piece, Square sq) {
     return z ? z[sq] : HashKey { 0, 0 };
 }
 
-// Removes the piece on sq from its colour's list: the last entry fills its slot.
+// Removes the piece on sq from its colour's list (the last entry fills its slot) and
+// from the bitboards; the board square itself is the caller's.
 void RemoveFromList(uint8_t colour, Square sq) {
+    TogglePieceBits(board[sq], sq);
     const uint8_t i                         = pieceIndex[sq];
     const uint8_t last                      = uint8_t(pieceCount[colour] - 1);
     pieceCount[colour]                      = last;
@@ -60,16 +63,19 @@ void RemoveFromList(uint8_t colour, Square sq) {
     pieceIndex[pieceList[colour][i].square] = i;
 }
 
-// Appends a piece to the end of its colour's list.
+// Appends a piece to the end of its colour's list and to the bitboards.
 void AppendToList(uint8_t colour, Piece piece, Square sq) {
+    TogglePieceBits(piece, sq);
     const uint8_t i      = pieceCount[colour];
     pieceIndex[sq]       = i;
     pieceList[colour][i] = PieceEntry { sq, piece };
     pieceCount[colour]   = uint8_t(i + 1);
 }
 
-// Moves whatever stands on from to the empty square to (board, index, list entry).
+// Moves whatever stands on from to the empty square to (board, bitboards, index, list
+// entry).
 void Relocate(uint8_t colour, Square from, Square to) {
+    MovePieceBits(board[from], from, to);
     board[to]                                = board[from];
     board[from]                              = kEmpty;
     pieceIndex[to]                           = pieceIndex[from];
@@ -228,6 +234,8 @@ void MakeMove(const Move& m) {
     if (m.flags & kFlagPromotion) {
         const Piece Q = m.promotion;
         materialTotal[s] += pieceValue[Q & 0x7F] - pieceValue[P & 0x7F];
+        TogglePieceBits(P, m.from);
+        TogglePieceBits(Q, m.from);
         board[m.from]                          = Q;
         pieceList[s][pieceIndex[m.from]].piece = Q;
         AddPositional(s, TableValue(s, Q, m.to) - TableValue(s, kPawn, m.to));
@@ -235,6 +243,7 @@ void MakeMove(const Move& m) {
     }
 
     // 12. The piece moves
+    MovePieceBits(board[m.from], m.from, m.to);
     board[m.to]                           = board[m.from];
     board[m.from]                         = kEmpty;
     pieceIndex[m.to]                      = pieceIndex[m.from];
@@ -274,6 +283,8 @@ void UnmakeMove() {
     if (m.flags & kFlagPromotion) {
         const Piece pawn = Piece(s | kPawn);
         materialTotal[s] += pieceValue[pawn] - pieceValue[m.promotion & 0x7F];
+        TogglePieceBits(board[m.from], m.from);
+        TogglePieceBits(pawn, m.from);
         board[m.from]                          = pawn;
         pieceList[s][pieceIndex[m.from]].piece = pawn;
         AddPositional(s, TableValue(s, kPawn, m.to) - TableValue(s, m.promotion, m.to));

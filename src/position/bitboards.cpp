@@ -1,0 +1,53 @@
+#include "position/bitboards.h"
+
+#include <cstring>
+
+namespace quorvel {
+
+Bitboard colourBits[kColourCount];
+Bitboard kindBits[kKindSlots];
+Bitboard lineRays[kBitSquares][kLineDirection];
+Bitboard knightBits[kBitSquares];
+
+namespace {
+
+template <int Width> Bitboard RayBits(const Square (&ray)[Width]) {
+    Bitboard bits = 0;
+    for (int j = 0; j < Width && ray[j] != kNoSquare; ++j) bits |= Bitboard(1) << BitOf(ray[j]);
+    return bits;
+}
+
+} // namespace
+
+void ClearBitboards() {
+    std::memset(colourBits, 0, sizeof colourBits);
+    std::memset(kindBits, 0, sizeof kindBits);
+}
+
+void BuildBitboardTables() {
+    for (int bit = 0; bit < kBitSquares; ++bit) {
+        const Square sq = SquareOfBit(bit);
+        for (int i = 0; i < kRayDirections; ++i) {
+            lineRays[bit][i]                  = RayBits(diagonalRays[sq][i]);
+            lineRays[bit][kRayDirections + i] = RayBits(orthogonalRays[sq][i]);
+        }
+        knightBits[bit] = 0;
+        for (int i = 0; i < kKnightSlots && knightTargets[sq][i] != kNoSquare; ++i)
+            knightBits[bit] |= Bitboard(1) << BitOf(knightTargets[sq][i]);
+    }
+}
+
+bool BitboardsMatchBoard() {
+    Bitboard colours[kColourCount] = {};
+    Bitboard kinds[kKindSlots]     = {};
+    for (int bit = 0; bit < kBitSquares; ++bit) {
+        const Piece p = board[SquareOfBit(bit)];
+        if (p == kEmpty || p >= kOffBoard) continue;
+        colours[p & kColourBit] |= Bitboard(1) << bit;
+        kinds[KindSlot(p)] |= Bitboard(1) << bit;
+    }
+    return std::memcmp(colours, colourBits, sizeof colours) == 0
+        && std::memcmp(kinds, kindBits, sizeof kinds) == 0;
+}
+
+} // namespace quorvel
