@@ -38,14 +38,22 @@ bool FirstPieceOnRay(int n, const Square* ray, RayHit& out) {
     return false;
 }
 
+// The bitboards choose the lines that hold a slider of the colour (and IsAttacked the
+// knights' squares worth reading); the walk along a line reads the mailbox. So the
+// generator's tests that lift pieces of board[] for a moment (never a slider or knight
+// of the attacking colour) get the answer of the board they made.
 bool SliderAttacks(Square q, uint8_t colour) {
     const uint8_t c = NormaliseColour(colour);
-    RayHit        hit;
+    if (!IsPlayingSquare(q)) return false; // the rays of other cells are empty
+    const int      qb       = BitOf(q);
+    const Bitboard diagonal = DiagonalMoverBits(c), orthogonal = OrthogonalMoverBits(c);
+    RayHit         hit;
     for (int i = 0; i < kRayDirections; ++i) {
-        if (FirstPieceOnRay(kRayWalkLimit, diagonalRays[q][i], hit) && IsColour(hit.piece, c)
-            && (hit.piece & kDiagonalMover))
+        if ((lineRays[qb][i] & diagonal) && FirstPieceOnRay(kRayWalkLimit, diagonalRays[q][i], hit)
+            && IsColour(hit.piece, c) && (hit.piece & kDiagonalMover))
             return true;
-        if (FirstPieceOnRay(kRayWalkLimit, orthogonalRays[q][i], hit) && IsColour(hit.piece, c)
+        if ((lineRays[qb][kRayDirections + i] & orthogonal)
+            && FirstPieceOnRay(kRayWalkLimit, orthogonalRays[q][i], hit) && IsColour(hit.piece, c)
             && (hit.piece & kOrthogonalMover))
             return true;
     }
@@ -54,12 +62,14 @@ bool SliderAttacks(Square q, uint8_t colour) {
 
 bool IsAttacked(Square q, uint8_t colour) {
     const uint8_t c = NormaliseColour(colour);
+    if (!IsPlayingSquare(q)) return false; // the tables of other cells are empty
     // 1. Sliders
     if (SliderAttacks(q, c)) return true;
     // 2. Knights
     const Piece knight = Piece(kKnight | c);
-    for (int i = 0; i < kKnightSlots && knightTargets[q][i] != kNoSquare; ++i)
-        if (board[knightTargets[q][i]] == knight) return true;
+    if (knightBits[BitOf(q)] & kindBits[KindSlot(kKnight)] & colourBits[c])
+        for (int i = 0; i < kKnightSlots && knightTargets[q][i] != kNoSquare; ++i)
+            if (board[knightTargets[q][i]] == knight) return true;
     // 3. King
     const Piece king = Piece(kKing | c);
     for (int i = 0; i < kRayDirections; ++i) {

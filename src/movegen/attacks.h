@@ -26,7 +26,8 @@ struct RayHit {
     Piece  piece;
 };
 
-// Whether a piece of the colour (1 White, anything else Black) attacks the square.
+// Whether a piece of the colour (1 White, anything else Black) attacks the square. The
+// attacking colour's pieces on board[] must be those of the bitboards.
 bool IsAttacked(Square q, uint8_t colour);
 
 // Fills checkers, checkCount and pinDirection for the side to move. Only the pieces

@@ -5,6 +5,7 @@
 
 #include "movegen/attacks.h"
 #include "movegen/move_list.h"
+#include "position/bitboards.h"
 
 namespace quorvel {
 
@@ -120,8 +121,34 @@ void SliderRay(Buffer& b, Square q, const Square (&ray)[Width], bool capturesOnl
     }
 }
 
+// A slider's captures: the first piece along each line the pin allows, found with a bit
+// scan, when it is an enemy; in the order of SliderRay.
+void SliderCaptures(Buffer& b, Square q, Piece piece, int16_t pin) {
+    const int      qb       = BitOf(q);
+    const Bitboard occupied = OccupiedBits();
+    const Bitboard enemy    = colourBits[o];
+    for (int kind = 0; kind < 2; ++kind) {
+        if (!(piece & (kind == 0 ? kDiagonalMover : kOrthogonalMover))) continue;
+        const int16_t* directions = kind == 0 ? diagonalDirections : orthogonalDirections;
+        for (int i = 0; i < kRayDirections; ++i) {
+            if (pin != 0 && !Allowed(pin, directions[i])) continue;
+            const int      line  = kind * kRayDirections + i;
+            const Bitboard onRay = lineRays[qb][line] & occupied;
+            if (!(onRay & enemy)) continue;
+            const int first = NearestBit(onRay, line);
+            if (!((enemy >> first) & 1)) continue;
+            const Square t = SquareOfBit(first);
+            b.Add(q, t, board[t], kEmpty, kFlagCapture);
+        }
+    }
+}
+
 void SliderMoves(Buffer& b, Square q, Piece piece, bool capturesOnly) {
     const int16_t pin = pinDirection[q];
+    if (capturesOnly) {
+        SliderCaptures(b, q, piece, pin);
+        return;
+    }
     if (piece & kDiagonalMover)
         for (int i = 0; i < kRayDirections; ++i)
             if (pin == 0 || Allowed(pin, diagonalDirections[i]))

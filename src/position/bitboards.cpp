@@ -17,6 +17,17 @@ template <int Width> Bitboard RayBits(const Square (&ray)[Width]) {
     return bits;
 }
 
+void FromBoard(Bitboard colours[kColourCount], Bitboard kinds[kKindSlots]) {
+    std::memset(colours, 0, sizeof(Bitboard) * kColourCount);
+    std::memset(kinds, 0, sizeof(Bitboard) * kKindSlots);
+    for (int bit = 0; bit < kBitSquares; ++bit) {
+        const Piece p = board[SquareOfBit(bit)];
+        if (p == kEmpty || p >= kOffBoard) continue;
+        colours[p & kColourBit] |= Bitboard(1) << bit;
+        kinds[KindSlot(p)] |= Bitboard(1) << bit;
+    }
+}
+
 } // namespace
 
 void ClearBitboards() {
@@ -38,16 +49,14 @@ void BuildBitboardTables() {
 }
 
 bool BitboardsMatchBoard() {
-    Bitboard colours[kColourCount] = {};
-    Bitboard kinds[kKindSlots]     = {};
-    for (int bit = 0; bit < kBitSquares; ++bit) {
-        const Piece p = board[SquareOfBit(bit)];
-        if (p == kEmpty || p >= kOffBoard) continue;
-        colours[p & kColourBit] |= Bitboard(1) << bit;
-        kinds[KindSlot(p)] |= Bitboard(1) << bit;
-    }
+    Bitboard colours[kColourCount], kinds[kKindSlots];
+    FromBoard(colours, kinds);
     return std::memcmp(colours, colourBits, sizeof colours) == 0
         && std::memcmp(kinds, kindBits, sizeof kinds) == 0;
+}
+
+void RebuildBitboards() {
+    FromBoard(colourBits, kindBits);
 }
 
 } // namespace quorvel

@@ -5,9 +5,9 @@
 // with a few bit operations where the mailbox needs a walk.
 //
 // The board's piece moves (PlacePiece, MakeMove, UnmakeMove, ClearBoard) keep them in
-// step with board[]; the temporary lifts inside the generator's tests do not, so only
-// code that runs on the real position reads them. PositionIsConsistent compares them
-// with the board.
+// step with board[]; code that writes board[] directly rebuilds them. The generator's
+// tests that lift a piece for a moment do not, so what reads them there says which
+// pieces it relies on. PositionIsConsistent compares them with the board.
 #pragma once
 
 #include <bit>
@@ -86,6 +86,9 @@ void ClearBitboards();
 
 // Fills the line and knight masks from the board's ray tables; after BuildSquareTables.
 void BuildBitboardTables();
+
+// Recomputes both sets from board[] (for a board written square by square).
+void RebuildBitboards();
 
 // Whether the bitboards describe exactly the pieces on board[].
 bool BitboardsMatchBoard();

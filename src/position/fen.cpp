@@ -197,11 +197,13 @@ bool LoadFen(const std::string& fen, std::string& error) {
     std::memcpy(saved, board, sizeof board);
     for (int sq = 0; sq < kSquareSlots; ++sq)
         if (IsPlayingSquare(sq)) board[sq] = p.squares[sq];
+    RebuildBitboards();
     Square enemyKing = kNoSquare;
     for (int sq = kA1; sq <= kH8; ++sq)
         if (board[sq] == Piece(kKing | Opponent(p.side))) enemyKing = Square(sq);
     const bool illegal = IsAttacked(enemyKing, p.side);
     std::memcpy(board, saved, sizeof board);
+    RebuildBitboards();
     if (illegal) return Fail(error, "the side not to move is in check");
 
     Build(p);
