@@ -85,6 +85,14 @@ inline void PrefetchTableSlots(const HashKey& key) {
     __builtin_prefetch(&TableSlot(i, 1));
 }
 
+// Fetches ahead the slots of every child in a move list of the current position, from
+// approximate keys: the fetches are hints, they read and change nothing.
+inline void PrefetchChildSlots(const Move* list, int count) {
+    if (transTable == nullptr) return;
+    const HashKey shared = KeySharedByChildren();
+    for (int i = 0; i < count; ++i) PrefetchTableSlots(ApproximateKeyAfter(list[i], shared));
+}
+
 // Looks the key up; on a hit fills the result with the stored data and decoded move.
 bool ProbeTable(const HashKey& key, ProbeResult& out);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "eval/pst.h"
+#include "hash/trans_table.h"
 #include "main/settings.h"
 #include "position/bitboards.h"
 #include "protocol/census.h"
@@ -263,6 +264,9 @@ void MakeMove(const Move& m) {
     K ^= movedHash;
     keyHistory[n] = K;
     sideToMove    = o;
+
+    // The new position is probed next: start fetching its table slots now.
+    PrefetchTableSlots(K);
 }
 
 void UnmakeMove() {
