@@ -95,6 +95,7 @@ void PawnMoves(Buffer& b, Square q) {
 
 void KnightMoves(Buffer& b, Square q, bool capturesOnly) {
     if (pinDirection[q] != 0) return;
+    if (capturesOnly && !(knightBits[BitOf(q)] & colourBits[o])) return; // nothing to take
     const uint8_t enemy = o; // a local: the buffer's stores could alias the global
     for (int i = 0; i < kKnightSlots && knightTargets[q][i] != kNoSquare; ++i) {
         const Square t = knightTargets[q][i];
@@ -199,6 +200,7 @@ void KingMoves(Buffer& b, Square k) {
 
 // King captures with the king lifted off its square.
 void KingCaptures(Buffer& b, Square k) {
+    if (!(kingBits[BitOf(k)] & colourBits[o])) return; // no enemy piece next to the king
     const Piece king = board[k];
     board[k]         = kEmpty;
     for (int i = 0; i < 8; ++i) {

@@ -8,6 +8,7 @@ Bitboard colourBits[kColourCount];
 Bitboard kindBits[kKindSlots];
 Bitboard lineRays[kBitSquares][kLineDirection];
 Bitboard knightBits[kBitSquares];
+Bitboard kingBits[kBitSquares];
 
 namespace {
 
@@ -41,6 +42,13 @@ void BuildBitboardTables() {
         for (int i = 0; i < kRayDirections; ++i) {
             lineRays[bit][i]                  = RayBits(diagonalRays[sq][i]);
             lineRays[bit][kRayDirections + i] = RayBits(orthogonalRays[sq][i]);
+        }
+        kingBits[bit] = 0;
+        for (int i = 0; i < kRayDirections; ++i) {
+            if (diagonalRays[sq][i][0] != kNoSquare)
+                kingBits[bit] |= Bitboard(1) << BitOf(diagonalRays[sq][i][0]);
+            if (orthogonalRays[sq][i][0] != kNoSquare)
+                kingBits[bit] |= Bitboard(1) << BitOf(orthogonalRays[sq][i][0]);
         }
         knightBits[bit] = 0;
         for (int i = 0; i < kKnightSlots && knightTargets[sq][i] != kNoSquare; ++i)

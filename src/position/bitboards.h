@@ -30,6 +30,7 @@ extern Bitboard kindBits[kKindSlots];     // squares holding each kind, either c
 // (0-3) and orthogonalRays (4-7); the square itself is not included.
 extern Bitboard lineRays[kBitSquares][kLineDirection];
 extern Bitboard knightBits[kBitSquares]; // squares a knight attacks from a square
+extern Bitboard kingBits[kBitSquares];   // squares next to a square
 
 // The bit number of a playing square, and back.
 constexpr int BitOf(Square sq) {
