@@ -54,8 +54,10 @@ HashKey KeyOf(uint8_t colour, Piece piece, Square sq) {
 }
 
 // Removes the piece on sq from its colour's list (the last entry fills its slot) and
-// from the bitboards; the board square itself is the caller's.
-void RemoveFromList(uint8_t colour, Square sq) {
+// from the bitboards; the board square itself is the caller's. This helper and the two
+// below are forced inline: left to itself the compiler calls them, which costs more
+// than their bodies.
+[[gnu::always_inline]] inline void RemoveFromList(uint8_t colour, Square sq) {
     TogglePieceBits(board[sq], sq);
     const uint8_t i                         = pieceIndex[sq];
     const uint8_t last                      = uint8_t(pieceCount[colour] - 1);
@@ -65,7 +67,7 @@ void RemoveFromList(uint8_t colour, Square sq) {
 }
 
 // Appends a piece to the end of its colour's list and to the bitboards.
-void AppendToList(uint8_t colour, Piece piece, Square sq) {
+[[gnu::always_inline]] inline void AppendToList(uint8_t colour, Piece piece, Square sq) {
     TogglePieceBits(piece, sq);
     const uint8_t i      = pieceCount[colour];
     pieceIndex[sq]       = i;
@@ -75,7 +77,7 @@ void AppendToList(uint8_t colour, Piece piece, Square sq) {
 
 // Moves whatever stands on from to the empty square to (board, bitboards, index, list
 // entry).
-void Relocate(uint8_t colour, Square from, Square to) {
+[[gnu::always_inline]] inline void Relocate(uint8_t colour, Square from, Square to) {
     MovePieceBits(board[from], from, to);
     board[to]                                = board[from];
     board[from]                              = kEmpty;
