@@ -7,6 +7,7 @@ namespace quorvel {
 Bitboard colourBits[kColourCount];
 Bitboard kindBits[kKindSlots];
 Bitboard lineRays[kBitSquares][kLineDirection];
+Bitboard squareBits[kSquareSlots];
 Bitboard knightBits[kBitSquares];
 Bitboard kingBits[kBitSquares];
 
@@ -37,6 +38,8 @@ void ClearBitboards() {
 }
 
 void BuildBitboardTables() {
+    for (int sq = 0; sq < kSquareSlots; ++sq)
+        squareBits[sq] = IsPlayingSquare(sq) ? Bitboard(1) << BitOf(Square(sq)) : 0;
     for (int bit = 0; bit < kBitSquares; ++bit) {
         const Square sq = SquareOfBit(bit);
         for (int i = 0; i < kRayDirections; ++i) {

@@ -29,8 +29,9 @@ extern Bitboard kindBits[kKindSlots];     // squares holding each kind, either c
 // Bits of the squares along each ray from a square, in the directions of diagonalRays
 // (0-3) and orthogonalRays (4-7); the square itself is not included.
 extern Bitboard lineRays[kBitSquares][kLineDirection];
-extern Bitboard knightBits[kBitSquares]; // squares a knight attacks from a square
-extern Bitboard kingBits[kBitSquares];   // squares next to a square
+extern Bitboard squareBits[kSquareSlots]; // the bit of each playing square, 0 for other cells
+extern Bitboard knightBits[kBitSquares];  // squares a knight attacks from a square
+extern Bitboard kingBits[kBitSquares];    // squares next to a square
 
 // The bit number of a playing square, and back.
 constexpr int BitOf(Square sq) {
@@ -49,14 +50,14 @@ static_assert(KindSlot(kPawn) == 1 && KindSlot(kKing | kWhite) == 6 && KindSlot(
 
 // Adds or removes a piece at a square (the same operation both ways).
 inline void TogglePieceBits(Piece piece, Square sq) {
-    const Bitboard b = Bitboard(1) << BitOf(sq);
+    const Bitboard b = squareBits[sq];
     colourBits[piece & kColourBit] ^= b;
     kindBits[KindSlot(piece)] ^= b;
 }
 
 // A piece moves from one square to another.
 inline void MovePieceBits(Piece piece, Square from, Square to) {
-    const Bitboard b = (Bitboard(1) << BitOf(from)) | (Bitboard(1) << BitOf(to));
+    const Bitboard b = squareBits[from] | squareBits[to];
     colourBits[piece & kColourBit] ^= b;
     kindBits[KindSlot(piece)] ^= b;
 }
@@ -85,7 +86,8 @@ inline int NearestBit(Bitboard onRay, int direction) {
 // Empties both sets (the board is empty).
 void ClearBitboards();
 
-// Fills the line and knight masks from the board's ray tables; after BuildSquareTables.
+// Fills the square bits and the line, knight and king masks from the board's ray
+// tables; after BuildSquareTables.
 void BuildBitboardTables();
 
 // Recomputes both sets from board[] (for a board written square by square).
