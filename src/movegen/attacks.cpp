@@ -104,7 +104,8 @@ void FindChecksAndPins() {
     const Bitboard       own           = colourBits[s];
     const Bitboard       sliders[2]    = { DiagonalMoverBits(o), OrthogonalMoverBits(o) };
     const int16_t* const directions[2] = { diagonalDirections, orthogonalDirections };
-    for (int i = 0; i < kRayDirections; ++i) {
+    const bool aligned = (diagonalLines[kb] & sliders[0]) || (orthogonalLines[kb] & sliders[1]);
+    for (int i = 0; aligned && i < kRayDirections; ++i) {
         for (int kind = 0; kind < 2; ++kind) {
             const int      line = kind * kRayDirections + i;
             const Bitboard ray  = lineRays[kb][line];

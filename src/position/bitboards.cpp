@@ -7,6 +7,8 @@ namespace quorvel {
 Bitboard colourBits[kColourCount];
 Bitboard kindBits[kKindSlots];
 Bitboard lineRays[kBitSquares][kLineDirection];
+Bitboard diagonalLines[kBitSquares];
+Bitboard orthogonalLines[kBitSquares];
 Bitboard squareBits[kSquareSlots];
 Bitboard knightBits[kBitSquares];
 Bitboard kingBits[kBitSquares];
@@ -41,10 +43,13 @@ void BuildBitboardTables() {
     for (int sq = 0; sq < kSquareSlots; ++sq)
         squareBits[sq] = IsPlayingSquare(sq) ? Bitboard(1) << BitOf(Square(sq)) : 0;
     for (int bit = 0; bit < kBitSquares; ++bit) {
-        const Square sq = SquareOfBit(bit);
+        const Square sq    = SquareOfBit(bit);
+        diagonalLines[bit] = orthogonalLines[bit] = 0;
         for (int i = 0; i < kRayDirections; ++i) {
             lineRays[bit][i]                  = RayBits(diagonalRays[sq][i]);
             lineRays[bit][kRayDirections + i] = RayBits(orthogonalRays[sq][i]);
+            diagonalLines[bit] |= lineRays[bit][i];
+            orthogonalLines[bit] |= lineRays[bit][kRayDirections + i];
         }
         kingBits[bit] = 0;
         for (int i = 0; i < kRayDirections; ++i) {

@@ -29,9 +29,11 @@ extern Bitboard kindBits[kKindSlots];     // squares holding each kind, either c
 // Bits of the squares along each ray from a square, in the directions of diagonalRays
 // (0-3) and orthogonalRays (4-7); the square itself is not included.
 extern Bitboard lineRays[kBitSquares][kLineDirection];
-extern Bitboard squareBits[kSquareSlots]; // the bit of each playing square, 0 for other cells
-extern Bitboard knightBits[kBitSquares];  // squares a knight attacks from a square
-extern Bitboard kingBits[kBitSquares];    // squares next to a square
+extern Bitboard diagonalLines[kBitSquares];   // the four diagonal rays of a square together
+extern Bitboard orthogonalLines[kBitSquares]; // the four orthogonal rays together
+extern Bitboard squareBits[kSquareSlots];     // the bit of each playing square, 0 for other cells
+extern Bitboard knightBits[kBitSquares];      // squares a knight attacks from a square
+extern Bitboard kingBits[kBitSquares];        // squares next to a square
 
 // The bit number of a playing square, and back.
 constexpr int BitOf(Square sq) {
