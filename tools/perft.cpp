@@ -1,8 +1,8 @@
 // quorvel-perft: counts the leaf nodes of the legal-move tree of a position with the
 // engine's own loader, generator and move making. The last ply is counted from the
-// generator's count.
+// generator's count, or with --every-leaf by making and taking back each of its moves.
 //
-//   quorvel-perft [--divide] "FEN" DEPTH
+//   quorvel-perft [--divide] [--every-leaf] "FEN" DEPTH
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -23,11 +23,18 @@ using namespace quorvel;
 constexpr int64_t kFixedSeed = 1234567;
 constexpr int     kMaxDepth  = 12;
 
+bool everyLeaf = false; // make the moves of the last ply too
+
 uint64_t Perft(int depth) {
     Move*         list  = nullptr;
     const uint8_t count = GenerateMoves(list);
     uint64_t      total = count;
-    if (depth > 1) {
+    if (depth == 1 && everyLeaf) {
+        for (int i = 0; i < count; ++i) {
+            MakeMove(list[i]);
+            UnmakeMove();
+        }
+    } else if (depth > 1) {
         total = 0;
         for (int i = 0; i < count; ++i) {
             MakeMove(list[i]);
@@ -40,8 +47,9 @@ uint64_t Perft(int depth) {
 }
 
 int Usage() {
-    std::fprintf(
-        stderr, "usage: quorvel-perft [--divide] \"FEN\" DEPTH   (DEPTH 1 to %d)\n", kMaxDepth);
+    std::fprintf(stderr,
+        "usage: quorvel-perft [--divide] [--every-leaf] \"FEN\" DEPTH   (DEPTH 1 to %d)\n",
+        kMaxDepth);
     return 2;
 }
 
@@ -54,6 +62,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--divide") == 0)
             divide = true;
+        else if (std::strcmp(argv[i], "--every-leaf") == 0)
+            everyLeaf = true;
         else if (fen == nullptr)
             fen = argv[i];
         else if (depthText == nullptr)

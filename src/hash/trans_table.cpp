@@ -197,9 +197,9 @@ void FreeTransTable() {
 bool ProbeTable(const HashKey& key, ProbeResult& out) {
     out.depth = -1;
     if (transTable == nullptr) return false;
-    const uint32_t i     = key.lo & IndexMask();
+    const uint32_t i     = TableIndex(key);
     const TtEntry* found = nullptr;
-    const TtEntry& first = transTable[i];
+    const TtEntry& first = TableSlot(i, 0);
     if ((first.tag & kFlagMask) == kBoundEmpty) {
         ++stats.ttReads;
         return false;
@@ -212,7 +212,7 @@ bool ProbeTable(const HashKey& key, ProbeResult& out) {
         return false;
     } else {
         stats.ttReads += 2;
-        const TtEntry& second = transTable[i + (uint32_t(1) << nrTtBits)];
+        const TtEntry& second = TableSlot(i, 1);
         if ((second.tag & kFlagMask) == kBoundEmpty || !HoldsKey(second, key)) return false;
         found = &second;
     }
@@ -240,9 +240,9 @@ void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, i
     n.moveValue    = EncodeMove(move) | (uint32_t(ValueToStore(value) + kValueOffset) & kValueMask);
     n.subtreeNodes = count;
     n.stamp        = uint8_t(stamp);
-    const uint32_t i = key.lo & IndexMask();
-    TtEntry&       E = transTable[i];
-    TtEntry&       F = transTable[i + (uint32_t(1) << nrTtBits)];
+    const uint32_t i = TableIndex(key);
+    TtEntry&       E = TableSlot(i, 0);
+    TtEntry&       F = TableSlot(i, 1);
 
     // 1. Empty or the same position
     if ((E.tag & kFlagMask) == kBoundEmpty || HoldsKey(E, key)) {

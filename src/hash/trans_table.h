@@ -45,8 +45,8 @@ extern int        useFlag;       // one-slot table: an exact result displaces a 
 extern int        timeStamp;     // old entries give way when stored over
 extern KeepMethod keepMethod;    // the replacement policy in force
 extern int        ttAgeLimit;    // age in half-moves beyond which an entry is old
-extern TtEntry*   transTable;    // 2^(nrTtBits + 1) entries
-extern uint64_t   ttEntryCount;  // entries allocated
+extern TtEntry*   transTable; // 2^(nrTtBits + 1) entries: the two slots of each index side by side
+extern uint64_t   ttEntryCount; // entries allocated
 
 struct ProbeResult {
     int8_t   depth; // -1 when not found
@@ -64,13 +64,33 @@ void InitTransTable();
 // Fills the square, promotion and flags code tables in both directions.
 void BuildMoveCodeTables();
 
+// The index of a key: its low bits, as many as nrTtBits.
+inline uint32_t TableIndex(const HashKey& key) {
+    return key.lo & ((uint32_t(1) << nrTtBits) - 1);
+}
+
+// Slot 0 (first) or 1 (second) of an index. The first slots lie together in the
+// table's first half: they are what nearly every probe reads, and packed they take half
+// the cache that slot pairs would (pairs side by side measured about 10 % slower).
+inline TtEntry& TableSlot(uint32_t index, int level) {
+    return transTable[index + (uint32_t(level) << nrTtBits)];
+}
+
 // Asks the processor to fetch both slots of the key's index ahead of a probe; reads and
-// changes nothing.
+// changes nothing. The index is the probe's, so the addresses lie inside the table.
 inline void PrefetchTableSlots(const HashKey& key) {
     if (transTable == nullptr) return;
-    const uint32_t i = key.lo & ((uint32_t(1) << nrTtBits) - 1);
-    __builtin_prefetch(&transTable[i]);
-    __builtin_prefetch(&transTable[i + (uint32_t(1) << nrTtBits)]);
+    const uint32_t i = TableIndex(key);
+    __builtin_prefetch(&TableSlot(i, 0));
+    __builtin_prefetch(&TableSlot(i, 1));
+}
+
+// Fetches ahead the slots of every child in a move list of the current position, from
+// approximate keys: the fetches are hints, they read and change nothing.
+inline void PrefetchChildSlots(const Move* list, int count) {
+    if (transTable == nullptr) return;
+    const HashKey shared = KeySharedByChildren();
+    for (int i = 0; i < count; ++i) PrefetchTableSlots(ApproximateKeyAfter(list[i], shared));
 }
 
 // Looks the key up; on a hit fills the result with the stored data and decoded move.

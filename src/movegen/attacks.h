@@ -18,16 +18,20 @@ inline constexpr int kRayWalkLimit = 14;
 
 extern CheckRecord checkers[kCheckRecords]; // the pieces giving check to the side to move
 extern uint8_t     checkCount;              // how many pieces give check (a third is counted only)
+extern Square      pinnedSquares[kMaxPiecesPerSide]; // the squares FindChecksAndPins pinned
+extern uint8_t     pinnedCount;                      // used entries of pinnedSquares
 
 struct RayHit {
     Square square;
     Piece  piece;
 };
 
-// Whether a piece of the colour (1 White, anything else Black) attacks the square.
+// Whether a piece of the colour (1 White, anything else Black) attacks the square. The
+// attacking colour's pieces on board[] must be those of the bitboards.
 bool IsAttacked(Square q, uint8_t colour);
 
-// Fills checkers, checkCount and pinDirection for the side to move.
+// Fills checkers, checkCount and pinDirection for the side to move. Only the pieces
+// it pins have a pin direction afterwards: it clears those of its previous call.
 void FindChecksAndPins();
 
 // The first occupied square of a 0-terminated ray within n entries.

@@ -5,6 +5,7 @@
 
 #include "movegen/attacks.h"
 #include "movegen/move_list.h"
+#include "position/bitboards.h"
 
 namespace quorvel {
 
@@ -94,6 +95,7 @@ void PawnMoves(Buffer& b, Square q) {
 
 void KnightMoves(Buffer& b, Square q, bool capturesOnly) {
     if (pinDirection[q] != 0) return;
+    if (capturesOnly && !(knightBits[BitOf(q)] & colourBits[o])) return; // nothing to take
     const uint8_t enemy = o; // a local: the buffer's stores could alias the global
     for (int i = 0; i < kKnightSlots && knightTargets[q][i] != kNoSquare; ++i) {
         const Square t = knightTargets[q][i];
@@ -120,8 +122,34 @@ void SliderRay(Buffer& b, Square q, const Square (&ray)[Width], bool capturesOnl
     }
 }
 
+// A slider's captures: the first piece along each line the pin allows, found with a bit
+// scan, when it is an enemy; in the order of SliderRay.
+void SliderCaptures(Buffer& b, Square q, Piece piece, int16_t pin) {
+    const int      qb       = BitOf(q);
+    const Bitboard occupied = OccupiedBits();
+    const Bitboard enemy    = colourBits[o];
+    for (int kind = 0; kind < 2; ++kind) {
+        if (!(piece & (kind == 0 ? kDiagonalMover : kOrthogonalMover))) continue;
+        const int16_t* directions = kind == 0 ? diagonalDirections : orthogonalDirections;
+        for (int i = 0; i < kRayDirections; ++i) {
+            if (pin != 0 && !Allowed(pin, directions[i])) continue;
+            const int      line  = kind * kRayDirections + i;
+            const Bitboard onRay = lineRays[qb][line] & occupied;
+            if (!(onRay & enemy)) continue;
+            const int first = NearestBit(onRay, line);
+            if (!((enemy >> first) & 1)) continue;
+            const Square t = SquareOfBit(first);
+            b.Add(q, t, board[t], kEmpty, kFlagCapture);
+        }
+    }
+}
+
 void SliderMoves(Buffer& b, Square q, Piece piece, bool capturesOnly) {
     const int16_t pin = pinDirection[q];
+    if (capturesOnly) {
+        SliderCaptures(b, q, piece, pin);
+        return;
+    }
     if (piece & kDiagonalMover)
         for (int i = 0; i < kRayDirections; ++i)
             if (pin == 0 || Allowed(pin, diagonalDirections[i]))
@@ -172,6 +200,7 @@ void KingMoves(Buffer& b, Square k) {
 
 // King captures with the king lifted off its square.
 void KingCaptures(Buffer& b, Square k) {
+    if (!(kingBits[BitOf(k)] & colourBits[o])) return; // no enemy piece next to the king
     const Piece king = board[k];
     board[k]         = kEmpty;
     for (int i = 0; i < 8; ++i) {

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "eval/pst.h"
+#include "position/bitboards.h"
 #include "position/keys.h"
 #include "position/move.h"
 #include "protocol/census.h"
@@ -54,6 +55,7 @@ void ClearBoard() {
     std::memset(board, kOffBoard, sizeof board);
     for (int sq = 0; sq < kSquareSlots; ++sq)
         if (IsPlayingSquare(sq)) board[sq] = kEmpty;
+    ClearBitboards();
     // 2. - 4. Side, lists, kings
     sideToMove         = kWhite;
     pieceCount[kBlack] = pieceCount[kWhite] = 0;
@@ -111,6 +113,7 @@ void BuildSquareTables() {
             }
         }
     }
+    BuildBitboardTables();
 }
 
 bool PlacePiece(Piece piece, Square square) {
@@ -119,7 +122,8 @@ bool PlacePiece(Piece piece, Square square) {
         || piece >= kOffBoard)
         return false;
     // 1. - 3. Board, list, king
-    board[square]      = piece;
+    board[square] = piece;
+    TogglePieceBits(piece, square);
     const uint8_t i    = pieceCount[c];
     pieceIndex[square] = i;
     pieceList[c][i]    = PieceEntry { square, piece };

@@ -10,6 +10,7 @@
 #include "main/platform.h"
 #include "main/settings.h"
 #include "movegen/attacks.h"
+#include "position/bitboards.h"
 #include "position/board.h"
 #include "position/move.h"
 #include "protocol/census.h"
@@ -234,12 +235,14 @@ bool LoadFen(const std::string& fen, std::string& error, int32_t* halfMoveClock)
     std::memcpy(saved, board, sizeof board);
     for (int sq = 0; sq < kSquareSlots; ++sq)
         if (IsPlayingSquare(sq)) board[sq] = p.squares[sq];
+    RebuildBitboards();
     Square enemyKing = kNoSquare;
     for (int sq = kA1; sq <= kH8; ++sq)
         if (board[sq] == Piece(kKing | Opponent(p.side))) enemyKing = Square(sq);
     const bool illegal = IsAttacked(enemyKing, p.side);
     const int  checks  = CountChecks(p.side);
     std::memcpy(board, saved, sizeof board);
+    RebuildBitboards();
     if (illegal) return Fail(error, "the side not to move is in check");
     if (halfMoveClock != nullptr && checks > kCheckRecords)
         return Fail(error, "the side to move is in check three times");
@@ -338,6 +341,7 @@ bool PositionIsConsistent(const char* where, bool checkPositional) {
         if (checkPositional && PositionalFromScratch(uint8_t(c)) != positionalScore[c])
             return fail("positional score differs");
     }
+    if (!BitboardsMatchBoard()) return fail("bitboards differ from the board");
     if (!(ComputeKeyFromScratch() == keyHistory[pathLength])) return fail("hash key differs");
     return true;
 }

@@ -19,6 +19,27 @@ HashKey movedHash;
 
 namespace {
 
+constexpr HashKey kNoKeys[kSquareSlots] = {};
+
+} // namespace
+
+constinit const std::array<const HashKey*, kPieceCodeCount> hashTableByCode = [] {
+    std::array<const HashKey*, kPieceCodeCount> tables {};
+    for (int code = 0; code < kPieceCodeCount; ++code) {
+        const int c  = code & kColourBit;
+        tables[code] = (code & kPawn) ? pawnHashTable[c]
+            : (code & kKnight)        ? knightHashTable[c]
+            : (code & kBishop)        ? bishopHashTable[c]
+            : (code & kRook)          ? rookHashTable[c]
+            : (code & kQueen)         ? queenHashTable[c]
+            : (code & kKing)          ? kingHashTable[c]
+                                      : kNoKeys;
+    }
+    return tables;
+}();
+
+namespace {
+
 // Generator state: x = x2 * 2^32 + x1 * 2^16 + x0, multiplier a, addend c.
 uint16_t x[3];
 uint16_t a[3];

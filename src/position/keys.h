@@ -3,6 +3,7 @@
 // linear congruential generator of the drand48 family and seeded from the clock.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "position/board.h"
@@ -33,6 +34,10 @@ extern HashKey kingHashTable[kColourCount][kSquareSlots];
 extern HashKey enPassantHashTable[kFileSlots];     // by file, 1 = a-file
 extern HashKey castlingHashTable[kColourCount][2]; // [colour][0 short, 1 long]
 extern HashKey movedHash;                          // XOR-ed in by every move
+
+// The key table of each piece code, as GetHashTable chooses it, and a table of zero
+// keys for codes without a kind bit: for lookups in hot loops, without a branch.
+extern const std::array<const HashKey*, kPieceCodeCount> hashTableByCode;
 
 // Seeds the generator as srand48 does with the given seconds value.
 void SeedRandom(int64_t seconds);

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "eval/pst.h"
+#include "hash/trans_table.h"
 #include "main/settings.h"
+#include "position/bitboards.h"
 #include "protocol/census.h"
 #include "protocol/command_loop.h"
 
@@ -52,8 +54,12 @@ HashKey KeyOf(uint8_t colour, Piece piece, Square sq) {
     return z ? z[sq] : HashKey { 0, 0 };
 }
 
-// Removes the piece on sq from its colour's list: the last entry fills its slot.
-void RemoveFromList(uint8_t colour, Square sq) {
+// Removes the piece on sq from its colour's list (the last entry fills its slot) and
+// from the bitboards; the board square itself is the caller's. This helper and the two
+// below are forced inline: left to itself the compiler calls them, which costs more
+// than their bodies.
+[[gnu::always_inline]] inline void RemoveFromList(uint8_t colour, Square sq) {
+    TogglePieceBits(board[sq], sq);
     const uint8_t i                         = pieceIndex[sq];
     const uint8_t last                      = uint8_t(pieceCount[colour] - 1);
     pieceCount[colour]                      = last;
@@ -61,16 +67,19 @@ void RemoveFromList(uint8_t colour, Square sq) {
     pieceIndex[pieceList[colour][i].square] = i;
 }
 
-// Appends a piece to the end of its colour's list.
-void AppendToList(uint8_t colour, Piece piece, Square sq) {
+// Appends a piece to the end of its colour's list and to the bitboards.
+[[gnu::always_inline]] inline void AppendToList(uint8_t colour, Piece piece, Square sq) {
+    TogglePieceBits(piece, sq);
     const uint8_t i      = pieceCount[colour];
     pieceIndex[sq]       = i;
     pieceList[colour][i] = PieceEntry { sq, piece };
     pieceCount[colour]   = uint8_t(i + 1);
 }
 
-// Moves whatever stands on from to the empty square to (board, index, list entry).
-void Relocate(uint8_t colour, Square from, Square to) {
+// Moves whatever stands on from to the empty square to (board, bitboards, index, list
+// entry).
+[[gnu::always_inline]] inline void Relocate(uint8_t colour, Square from, Square to) {
+    MovePieceBits(board[from], from, to);
     board[to]                                = board[from];
     board[from]                              = kEmpty;
     pieceIndex[to]                           = pieceIndex[from];
@@ -229,6 +238,8 @@ void MakeMove(const Move& m) {
     if (m.flags & kFlagPromotion) {
         const Piece Q = m.promotion;
         materialTotal[s] += pieceValue[Q & 0x7F] - pieceValue[P & 0x7F];
+        TogglePieceBits(P, m.from);
+        TogglePieceBits(Q, m.from);
         board[m.from]                          = Q;
         pieceList[s][pieceIndex[m.from]].piece = Q;
         AddPositional(s, TableValue(s, Q, m.to) - TableValue(s, kPawn, m.to));
@@ -236,6 +247,7 @@ void MakeMove(const Move& m) {
     }
 
     // 12. The piece moves
+    MovePieceBits(board[m.from], m.from, m.to);
     board[m.to]                           = board[m.from];
     board[m.from]                         = kEmpty;
     pieceIndex[m.to]                      = pieceIndex[m.from];
@@ -255,6 +267,9 @@ void MakeMove(const Move& m) {
     K ^= movedHash;
     keyHistory[n] = K;
     sideToMove    = o;
+
+    // The new position is probed next: start fetching its table slots now.
+    PrefetchTableSlots(K);
 }
 
 void UnmakeMove() {
@@ -275,6 +290,8 @@ void UnmakeMove() {
     if (m.flags & kFlagPromotion) {
         const Piece pawn = Piece(s | kPawn);
         materialTotal[s] += pieceValue[pawn] - pieceValue[m.promotion & 0x7F];
+        TogglePieceBits(board[m.from], m.from);
+        TogglePieceBits(pawn, m.from);
         board[m.from]                          = pawn;
         pieceList[s][pieceIndex[m.from]].piece = pawn;
         AddPositional(s, TableValue(s, kPawn, m.to) - TableValue(s, m.promotion, m.to));

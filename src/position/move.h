@@ -61,6 +61,25 @@ extern char     captureMark; // separator of the last formatted capture
 // Writes the seven-character text of a move of the current position (not yet made).
 void FormatMoveText(const Move& m, char text[kMoveTextSize]);
 
+// The key the position would have after a move of the current position, leaving out
+// the castling rights the move ends, a double push's en-passant key, promotion and the
+// square of an en-passant victim: close enough to fetch a child's table slots ahead,
+// never to identify it. movedKey is the current key with the side-to-move key and the
+// current en-passant key taken out, the part every child shares.
+inline HashKey ApproximateKeyAfter(const Move& m, const HashKey& movedKey) {
+    const HashKey* const mover  = hashTableByCode[board[m.from] & (kPieceCodeCount - 1)];
+    const HashKey* const victim = hashTableByCode[m.captured & (kPieceCodeCount - 1)];
+    return movedKey ^ mover[m.from] ^ mover[m.to] ^ victim[m.to];
+}
+
+// The part of the key that every child of the current position shares (see above).
+inline HashKey KeySharedByChildren() {
+    HashKey key = keyHistory[pathLength] ^ movedHash;
+    if (epSquare[pathLength] != kNoEnPassant)
+        key ^= enPassantHashTable[FileOf(epSquare[pathLength])];
+    return key;
+}
+
 // Plays a move generated for the current position; pathLength grows by one.
 void MakeMove(const Move& m);
 

@@ -35,6 +35,8 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth, in
     const uint8_t count = pathLength + 1 < kPlyStackSize ? GenerateCaptures(list) : 0;
     if (count == 0) return LeafReturn(slot, V);
 
+    PrefetchChildSlots(list, count);
+
     // 5. Count the node
     ++stats.interiorNodes;
     ++stats.quiesNodes;

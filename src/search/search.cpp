@@ -233,6 +233,7 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
             ReleaseMoveList(list);
             return int16_t(-kMateScore);
         }
+        PrefetchChildSlots(list, count);
         BuildMoveHeap(list, count);
         for (int v = count - 1; v >= 0; --v) {
             const Move x = NextHeapMove(list, v);

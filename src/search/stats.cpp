@@ -29,8 +29,11 @@ void CheckNodeBudget() {
 
 uint32_t CountFilledEntries() {
     const uint64_t size   = CountedEntries();
+    const int      levels = twoLevelTable ? 2 : 1;
     uint32_t       filled = 0;
-    for (uint64_t i = 0; i < size; ++i) filled += (transTable[i].tag & 3) != 0;
+    for (uint64_t i = 0; i < size / levels; ++i)
+        for (int level = 0; level < levels; ++level)
+            filled += (TableSlot(uint32_t(i), level).tag & 3) != 0;
     return filled;
 }
 

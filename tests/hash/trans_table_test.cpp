@@ -245,8 +245,8 @@ TEST_F(TransTableTest, ReplacementRules) {
         ResetSearchStats();
         for (const Store& s : c.stores)
             StoreTable(*s.key, s.depth, s.flag, none, s.value, s.count, 0);
-        const TtEntry& first  = transTable[kIndex];
-        const TtEntry& second = transTable[kIndex + (1u << nrTtBits)];
+        const TtEntry& first  = TableSlot(kIndex, 0);
+        const TtEntry& second = TableSlot(kIndex, 1);
         EXPECT_EQ(Holder(first), c.expected.first) << c.what;
         EXPECT_EQ(Holder(second), c.expected.second) << c.what;
         if (c.expected.first) {
@@ -286,12 +286,12 @@ TEST_F(TransTableTest, OldEntriesGiveWay) {
     StoreTable(kA, 5, kBoundExact, none, 1, 100, 0);
     startPly = 721;
     StoreTable(kB, 1, kBoundUpper, none, 2, 1, 721);
-    EXPECT_EQ(Holder(transTable[kIndex]), &kB);
-    EXPECT_EQ(Holder(transTable[kIndex + 128]), &kA);
+    EXPECT_EQ(Holder(TableSlot(kIndex, 0)), &kB);
+    EXPECT_EQ(Holder(TableSlot(kIndex, 1)), &kA);
     EXPECT_EQ(stats.ttCollisions, 0u);
     timeStamp = 0;
     StoreTable(kC, 1, kBoundUpper, none, 3, 1, 721);
-    EXPECT_EQ(Holder(transTable[kIndex]), &kB);
+    EXPECT_EQ(Holder(TableSlot(kIndex, 0)), &kB);
     EXPECT_EQ(stats.ttCollisions, 1u);
 }
 
@@ -364,7 +364,7 @@ TEST_F(TransTableTest, ValuesRoundTripWithMateDistances) {
         startPly   = 10;
         pathLength = uint16_t(10 + c.storeDistance);
         StoreTable(kA, 3, kBoundExact, none, c.value, 1, 10);
-        EXPECT_EQ(int(transTable[kIndex].moveValue & 0x7FFF), c.raw) << c.value;
+        EXPECT_EQ(int(TableSlot(kIndex, 0).moveValue & 0x7FFF), c.raw) << c.value;
         pathLength = uint16_t(10 + c.readDistance);
         ProbeResult r {};
         ASSERT_TRUE(ProbeTable(kA, r));

@@ -75,6 +75,9 @@ struct CheckCase {
     std::vector<std::pair<const char*, int16_t>> pins;
 };
 
+// White pieces pinned on d5 (file), e5 (diagonal), c4 (rank) and c3 (diagonal).
+constexpr const char* kManyPins = "3r4/6b1/8/3PN3/r1BK4/2R5/8/b6k w - - 0 1";
+
 TEST(AttacksTest, ChecksAndPinsWithTheirRecordOrder) {
     const CheckCase cases[] = {
         { "start position", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {}, {} },
@@ -100,10 +103,12 @@ TEST(AttacksTest, ChecksAndPinsWithTheirRecordOrder) {
             "4r1k1/8/8/8/8/2b5/8/4K3 w - - 0 1", { { "e8", 16 }, { "c3", 15 } }, {} },
     };
     for (const CheckCase& c : cases) {
+        // Pins of an earlier call, on squares the case leaves empty or fills with either
+        // colour, must all be gone afterwards.
+        Load(kManyPins);
+        FindChecksAndPins();
+        ASSERT_EQ(pinnedCount, 4);
         Load(c.fen);
-        // Stale pins from earlier calls must be cleared for the side's pieces.
-        for (int i = 0; i < pieceCount[sideToMove]; ++i)
-            pinDirection[pieceList[sideToMove][i].square] = 99;
         FindChecksAndPins();
         ASSERT_EQ(checkCount, c.records.size()) << c.what;
         for (size_t i = 0; i < c.records.size(); ++i) {
@@ -112,9 +117,9 @@ TEST(AttacksTest, ChecksAndPinsWithTheirRecordOrder) {
         }
         for (size_t i = c.records.size(); i < kCheckRecords; ++i)
             EXPECT_EQ(checkers[i].direction, 0) << c.what << " unused record " << i;
-        for (int i = 0; i < pieceCount[sideToMove]; ++i) {
-            const Square sq   = pieceList[sideToMove][i].square;
-            int16_t      want = 0;
+        for (int sq = kA1; sq <= kH8; ++sq) {
+            if (!IsPlayingSquare(sq)) continue;
+            int16_t want = 0;
             for (const auto& [name, dir] : c.pins)
                 if (Sq(name) == sq) want = dir;
             EXPECT_EQ(pinDirection[sq], want) << c.what << " square " << sq;

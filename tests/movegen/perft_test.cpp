@@ -136,12 +136,16 @@ TEST(PerftTest, DivideListsEachRootMoveInCoordinatesWithItsCount) {
 }
 
 TEST(PerftTest, ToolCountsWithoutDivideAndRefusesBadInput) {
-    const RunResult plain
-        = RunTool(QUORVEL_PERFT_BINARY, { "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "3" });
-    EXPECT_EQ(plain.exitStatus, 0);
-    const std::vector<std::string> lines = Lines(plain.output);
-    ASSERT_EQ(lines.size(), 2u) << plain.output;
-    EXPECT_EQ(lines[1], "13744");
+    // Counting the last ply in bulk or by making each of its moves gives the same count.
+    for (const std::vector<std::string>& args :
+        { std::vector<std::string> { "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "3" },
+            { "--every-leaf", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "3" } }) {
+        const RunResult plain = RunTool(QUORVEL_PERFT_BINARY, args);
+        EXPECT_EQ(plain.exitStatus, 0);
+        const std::vector<std::string> lines = Lines(plain.output);
+        ASSERT_EQ(lines.size(), 2u) << plain.output;
+        EXPECT_EQ(lines[1], "13744") << args[0];
+    }
 
     struct Bad {
         std::vector<std::string> args;

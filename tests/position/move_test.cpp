@@ -366,6 +366,36 @@ TEST(MoveTest, RandomMakeUnmakeWalksFromEveryPerftPositionRestoreEverything) {
     }
 }
 
+// The approximate key of a child, used to fetch its table slots ahead, is the exact key
+// for every move that has none of the parts it leaves out; the by-code table gives what
+// GetHashTable gives.
+TEST(MoveTest, ApproximateChildKeysAreExactForPlainMoves) {
+    for (int code = 0; code < kPieceCodeCount; ++code)
+        if (code & kKindMask) {
+            EXPECT_EQ(hashTableByCode[code], GetHashTable(code & 1, Piece(code)));
+        }
+    constexpr uint8_t kLeftOut
+        = kFlagDoublePush | kFlagShortCastle | kFlagLongCastle | kFlagEnPassant | kFlagPromotion;
+    int plain = 0;
+    for (const std::string& fen : PerftFens()) {
+        Load(fen);
+        const HashKey shared = KeySharedByChildren();
+        for (const Move& m : LegalMoves()) {
+            const HashKey approximate = ApproximateKeyAfter(m, shared);
+            const uint8_t rights      = castleRights[pathLength];
+            MakeMove(m);
+            const bool exact = !(m.flags & kLeftOut) && castleRights[pathLength] == rights;
+            if (exact) {
+                EXPECT_EQ(approximate, keyHistory[pathLength])
+                    << fen << " " << m.from << "-" << m.to;
+                ++plain;
+            }
+            UnmakeMove();
+        }
+    }
+    EXPECT_GT(plain, 300);
+}
+
 // Walks the whole tree to a small depth and checks the position after every make
 // and every unmake.
 int64_t ConsistentWalk(int depth) {

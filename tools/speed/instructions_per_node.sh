@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Instructions per node of the bench (and per leaf of one perft) under callgrind.
+# Instructions per node of the bench (and per leaf of one perft, counted in bulk and
+# with every leaf made; the build must know --every-leaf) under callgrind.
 # Instruction counts do not drift with the load of a shared machine, so this is the
 # figure to judge an optimisation by; timings are for the side-by-side scripts.
 #
@@ -38,8 +39,11 @@ benchIr=$(instructions "$bench" "$depth")
 benchNodes=$(awk '/^total nodes:/ { print $3 }' "$work/stdout")
 perftIr=$(instructions "$perft" "$kiwipete" "$perftDepth")
 perftLeaves=$(tail -n 1 "$work/stdout")
+everyLeafIr=$(instructions "$perft" --every-leaf "$kiwipete" "$perftDepth")
 
 echo "bench depth $depth: $benchNodes nodes, $benchIr instructions"
 awk -v i="$benchIr" -v n="$benchNodes" 'BEGIN { printf "bench instructions per node: %.1f\n", i / n }'
 echo "perft kiwipete depth $perftDepth: $perftLeaves leaves, $perftIr instructions"
 awk -v i="$perftIr" -v n="$perftLeaves" 'BEGIN { printf "perft instructions per leaf: %.2f\n", i / n }'
+awk -v i="$everyLeafIr" -v n="$perftLeaves" \
+    'BEGIN { printf "perft instructions per leaf, every leaf made: %.2f\n", i / n }'

@@ -2,12 +2,14 @@
 """Times quorvel-perft against Stockfish's own perft on the same positions.
 
 Both programs count the last ply in bulk (the size of the legal move list), so the
-node rates compare move generation and move making. The two are run alternately,
+node rates compare move generation and move making. With --every-leaf quorvel-perft
+makes and takes back every move of the last ply instead (Stockfish still counts in
+bulk), which weighs move making as a search does. The two are run alternately,
 position by position and round by round, so that load on a shared machine falls on
 both alike; the script prints the median of the per-run rate ratios.
 
   tools/speed/perft_vs_stockfish.py [--build DIR] [--baseline DIR] [--rounds N] [--all]
-                                    [--max-nodes N]
+                                    [--max-nodes N] [--every-leaf]
 
 With --baseline, a second build of quorvel-perft (an older version) runs in the same
 rounds, so that an optimisation is measured side by side with what it replaces.
@@ -87,9 +89,9 @@ class Stockfish:
         self.proc.wait(timeout=10)
 
 
-def quorvel_perft(binary, fen, depth):
-    out = subprocess.run([binary, fen, str(depth)], capture_output=True, text=True,
-                         check=True).stdout.split("\n")
+def quorvel_perft(binary, fen, depth, every_leaf=False):
+    argv = [binary] + (["--every-leaf"] if every_leaf else []) + [fen, str(depth)]
+    out = subprocess.run(argv, capture_output=True, text=True, check=True).stdout.split("\n")
     rate = float(out[0].split(":")[1])
     return int(out[1]), rate
 
@@ -102,7 +104,10 @@ def main():
     ap.add_argument("--max-nodes", type=int, default=40_000_000,
                     help="deepest listed depth with at most this many leaves")
     ap.add_argument("--table", default=os.path.join(ROOT, "tests", "data", "perft.epd"))
-    ap.add_argument("--baseline", help="build directory of a version to compare with")
+    ap.add_argument("--baseline", help="build directory of a version to compare with "
+                    "(with --every-leaf it must know that option too)")
+    ap.add_argument("--every-leaf", action="store_true",
+                    help="quorvel makes every move of the last ply instead of counting in bulk")
     args = ap.parse_args()
 
     binary = os.path.join(args.build, "tools", "quorvel-perft")
@@ -137,9 +142,9 @@ def main():
                 if who == 2:
                     if baseline is None:
                         continue
-                    nodes, b_rate = quorvel_perft(baseline, fen, depth)
+                    nodes, b_rate = quorvel_perft(baseline, fen, depth, args.every_leaf)
                 elif who == 0:
-                    nodes, q_rate = quorvel_perft(binary, fen, depth)
+                    nodes, q_rate = quorvel_perft(binary, fen, depth, args.every_leaf)
                 else:
                     nodes, seconds = sf.perft(fen, depth)
                     s_rate = nodes / seconds
@@ -155,7 +160,9 @@ def main():
                 b_ratios.append(q_rate / b_rate)
     sf.close()
 
-    print("machine: %d cores, %s" % (os.cpu_count(), os.uname().machine))
+    print("machine: %d cores, %s; quorvel counts the last ply %s"
+          % (os.cpu_count(), os.uname().machine,
+             "by making every move" if args.every_leaf else "in bulk"))
     print("%-4s %-5s %12s %14s %14s %8s" % ("pos", "depth", "leaves", "quorvel n/s",
                                              "stockfish n/s", "ratio"))
     all_ratios = []

@@ -3,14 +3,18 @@
 
 Runs quorvel-bench (fixed depth, fixed seed) and, in the same run, lets fairymax and
 gnuchess search every position of tools/bench_positions.txt in xboard mode for a fixed
-time each, reading the node counts and times from their thinking output. Each round
+time each (or to a fixed depth with --peer-depth), reading the node counts and times
+from their thinking output. Each round
 runs the three in a rotated order so that load on a shared machine falls on all alike;
 the script prints every engine's median node rate over the rounds and the ratios.
 
 gnuchess only answers on a terminal, so both peers run under a pseudo-terminal.
 
   tools/speed/search_vs_peers.py [--build DIR] [--baseline DIR] [--seconds S] [--rounds N]
-                                 [--depth D]
+                                 [--depth D] [--peer-depth D] [--peers NAME,...] [--cpu N]
+
+With --cpu every program runs on that one core (taskset), which keeps a shared
+machine's scheduling out of the comparison; --peers "" compares with the baseline only.
 
 With --baseline, the quorvel-bench of a second build (an older version) runs in the
 same rounds, so that an optimisation is measured side by side with what it replaces.
@@ -93,18 +97,29 @@ class PtyEngine:
         os.close(self.fd)
 
 
-def peer_search(engine, setup, seconds):
-    """Searches one position; gives (nodes, seconds) of the deepest thinking line."""
+FIXED_DEPTH_TIME_LIMIT = 600  # seconds per move allowed to a fixed-depth peer search
+FIXED_DEPTH_WAIT = 120        # seconds to wait for its move
+
+
+def peer_search(engine, setup, seconds, depth):
+    """Searches one position for a time, or to a depth when depth is set; gives (nodes,
+    seconds) of the deepest thinking line."""
     engine.send("new")
     engine.send("easy")
     engine.send("force")
     for command in setup:
         engine.send(command)
     engine.send("post")
-    engine.send("st %d" % seconds)
+    if depth:
+        engine.send("sd %d" % depth)
+        engine.send("st %d" % FIXED_DEPTH_TIME_LIMIT)
+        wait = FIXED_DEPTH_WAIT
+    else:
+        engine.send("st %d" % seconds)
+        wait = seconds * 3 + 5
     engine.send("go")
     best = (0, 0)
-    for line in engine.lines(seconds * 3 + 5):
+    for line in engine.lines(wait):
         m = THINKING.match(line)
         if m:
             nodes, centis = int(m.group(3)), int(m.group(2))
@@ -117,23 +132,26 @@ def peer_search(engine, setup, seconds):
     return best[0], best[1] / 100.0
 
 
-def run_peer(name, binary, fens, seconds):
-    engine = PtyEngine([binary])
+def run_peer(name, binary, fens, seconds, depth):
+    engine = PtyEngine(PINNED + [binary])
     engine.send("xboard")
     engine.send("protover 2")
     engine.drain(0.5)
     nodes = secs = 0
     for fen in fens:
         setup = fen_to_edit(fen) if name == "fairymax" else ["setboard " + fen]
-        n, s = peer_search(engine, setup, seconds)
+        n, s = peer_search(engine, setup, seconds, depth)
         nodes += n
         secs += s
     engine.close()
     return nodes, secs
 
 
+PINNED = []  # taskset prefix of every program run, set by --cpu
+
+
 def run_bench(binary, depth):
-    out = subprocess.run([binary, str(depth)], capture_output=True, text=True,
+    out = subprocess.run(PINNED + [binary, str(depth)], capture_output=True, text=True,
                          check=True).stdout
     total = int(re.search(r"total nodes: (\d+)", out).group(1))
     rate = float(re.search(r"nodes per second: ([\d.]+)", out).group(1))
@@ -147,7 +165,13 @@ def main():
     ap.add_argument("--rounds", type=int, default=3)
     ap.add_argument("--depth", type=int, default=6, help="quorvel-bench depth")
     ap.add_argument("--baseline", help="build directory of a version to compare with")
+    ap.add_argument("--peer-depth", type=int, default=0,
+                    help="peers search every position to this depth instead of for --seconds")
+    ap.add_argument("--peers", default="fairymax,gnuchess", help="comma-separated peer names")
+    ap.add_argument("--cpu", help="run every program on this core")
     args = ap.parse_args()
+    if args.cpu is not None:
+        PINNED.extend(["/usr/bin/taskset", "-c", args.cpu])
 
     bench = os.path.join(args.build, "tools", "quorvel-bench")
     if not os.access(bench, os.X_OK):
@@ -155,7 +179,7 @@ def main():
         return 2
     fens = read_positions(os.path.join(ROOT, "tools", "bench_positions.txt"))
     peers = []
-    for name in ("fairymax", "gnuchess"):
+    for name in [p for p in args.peers.split(",") if p]:
         path = "/usr/games/" + name
         if os.access(path, os.X_OK):
             peers.append((name, path))
@@ -182,18 +206,20 @@ def main():
                 signature = total
                 rates[who].append(rate)
             else:
-                nodes, secs = run_peer(who, dict(peers)[who], fens, args.seconds)
+                nodes, secs = run_peer(who, dict(peers)[who], fens, args.seconds, args.peer_depth)
                 rates[who].append(nodes / secs if secs > 0 else 0.0)
 
-    print("machine: %d cores, %s; %d rounds, %d positions, peers %d s per position"
-          % (os.cpu_count(), os.uname().machine, args.rounds, len(fens), args.seconds))
+    peerLimit = ("depth %d" % args.peer_depth) if args.peer_depth else ("%d s" % args.seconds)
+    print("machine: %d cores, %s; %d rounds, %d positions, peers %s per position"
+          % (os.cpu_count(), os.uname().machine, args.rounds, len(fens), peerLimit))
     print("quorvel-bench depth %d total nodes: %d" % (args.depth, signature))
     q = statistics.median(rates["quorvel"])
     for who in runners:
         m = statistics.median(rates[who])
         line = "%-9s median nodes per second: %10.0f" % (who, m)
         if who != "quorvel" and m > 0:
-            line += "   quorvel/%s: %.2f" % (who, q / m)
+            paired = statistics.median(a / b for a, b in zip(rates["quorvel"], rates[who]) if b > 0)
+            line += "   quorvel/%s: %.2f (median of per-round ratios %.3f)" % (who, q / m, paired)
         print(line)
     return 0
 
