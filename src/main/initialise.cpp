@@ -15,6 +15,7 @@
 #include "protocol/edit.h"
 #include "protocol/engine_turn.h"
 #include "protocol/move_input.h"
+#include "protocol/uci_loop.h"
 #include "search/clock.h"
 #include "search/ordering.h"
 #include "search/stats.h"
@@ -25,6 +26,10 @@ namespace quorvel {
 
 void InitialiseEngine() {
     ReadConfigFile(kConfigFileName);
+    PrepareNewGame();
+}
+
+void PrepareNewGame() {
     InitTransTable();
     GenerateKeys();
     CheckKeys();
@@ -135,6 +140,7 @@ void ResetTransTable() {
 void ResetEngineState() {
     ResetSettings();
     ResetProtocolState();
+    ResetUciState();
     ResetPosition();
     ResetKeys();
     ResetGameControl();

@@ -7,6 +7,10 @@ namespace quorvel {
 // Runs the whole sequence; every new game repeats it.
 void InitialiseEngine();
 
+// Everything the new game needs after the configuration file: a front end that lays
+// settings of its own over the file's reads the file, applies them, then calls this.
+void PrepareNewGame();
+
 // Puts every process-wide variable of the engine back to its value at process start:
 // settings, protocol state, board and ply stack, keys, tables, census, endgame and
 // draw state, counters, search state, and frees the transposition table. In-process

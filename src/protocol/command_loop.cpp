@@ -407,8 +407,9 @@ void HandleLine(const char* line) {
     if (receivedMoveCount != 0) std::printf("Error (unknown command): %s\n", commandWord);
 }
 
-void CommandLoop() {
+void CommandLoop(const char* firstLine) {
     forceMode = 1;
+    HandleLine(firstLine);
     for (;;) {
         if (computerSide == sideToMove && !forceMode) {
             if (EngineTurn()) return;

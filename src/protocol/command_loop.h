@@ -27,8 +27,9 @@ extern int32_t clockIncrement; // the increment from level
 extern int32_t memorySize;     // the last value of memory
 extern int16_t bestScore;      // score of the move chosen by the last search
 
-// Runs the loop until the end of input or the end of a game by resignation or claim.
-void CommandLoop();
+// Runs the loop, starting with the first line already read, until the end of input or
+// the end of a game by resignation or claim.
+void CommandLoop(const char* firstLine);
 
 // Handles one line as the loop does: the prompt, the command table, move input.
 void HandleLine(const char* line);

@@ -41,12 +41,8 @@ bool RefuseUnplayable() {
 }
 
 void AnnounceEndgame() {
-    if (endgameReached || analyzeMode) return;
-    if (uint32_t(materialTotal[kWhite]) <= kEndgameMaterial
-        && uint32_t(materialTotal[kBlack]) <= kEndgameMaterial) {
-        endgameReached = 1;
-        std::printf("\n[Quorvel] endgame reached\n");
-    }
+    if (analyzeMode) return;
+    if (UpdateEndgameFlag()) std::printf("\n[Quorvel] endgame reached\n");
 }
 
 // Returns true when the engine resigns.
@@ -107,6 +103,15 @@ void ConsiderDrawOffers() {
 }
 
 } // namespace
+
+bool UpdateEndgameFlag() {
+    if (endgameReached) return false;
+    if (uint32_t(materialTotal[kWhite]) > kEndgameMaterial
+        || uint32_t(materialTotal[kBlack]) > kEndgameMaterial)
+        return false;
+    endgameReached = 1;
+    return true;
+}
 
 void FormatCoordinateMove(const Move& m, char text[kMoveTextSize]) {
     int n     = 0;

@@ -14,6 +14,10 @@ extern int futileAnnounced; // the futile-position offer was made
 // Runs one engine turn. Returns true when the game ended by resignation or a claim.
 bool EngineTurn();
 
+// Sets endgameReached once both sides' material has fallen to the endgame's; returns
+// true when it is set now.
+bool UpdateEndgameFlag();
+
 // Whether the engine accepts the opponent's draw offer.
 bool AnswerDrawOffer();
 

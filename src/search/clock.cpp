@@ -28,6 +28,10 @@ void ApplyMoveTimeCommand() {
     moveTimeBudget = ClampBudget(int64_t(moveTimeBudget) * 1000);
 }
 
+void ApplyMoveTimeMs(int32_t ms) {
+    moveTimeBudget = ms;
+}
+
 void ApplyGoCommand() {
     if (receivedMoveCount <= 0) return;
     receivedMoveCount /= 2;

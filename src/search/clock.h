@@ -17,6 +17,7 @@ int32_t ClampBudget(int64_t ms);
 
 void   ApplyTimeCommand(int32_t centiseconds); // time N
 void   ApplyMoveTimeCommand();                 // st N (after N is read into the budget)
+void   ApplyMoveTimeMs(int32_t ms);            // a fixed time per move given in ms
 void   ApplyGoCommand();                       // go
 double ElapsedSeconds();                       // wall clock minus searchStartTime
 bool   DeadlineReached();

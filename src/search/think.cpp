@@ -17,6 +17,7 @@
 #include "search/quiesce.h"
 #include "search/root_order.h"
 #include "search/search.h"
+#include "search/search_host.h"
 #include "search/stats.h"
 
 namespace quorvel {
@@ -28,6 +29,7 @@ Move*     rootMoves;
 uint8_t   rootMoveCount;
 PathMove* rootPaths[kRootSlots];
 double    searchElapsed;
+Move      expectedReply;
 
 namespace {
 
@@ -36,6 +38,7 @@ void StartSearch() {
     searchDeadline = NowMs() + moveTimeBudget;
     movesGenerated = generatorCalls = 0;
     shortestMateFound               = 0;
+    expectedReply                   = Move {};
     if (moveNowRequested) {
         stopSearch       = 1;
         moveNowRequested = 0;
@@ -133,18 +136,18 @@ void SearchFirstRootMove(int d, int16_t& score, int16_t& lastValue) {
     lastValue          = v;
     if (stopSearch) {
         if (d == 1) score = 0;
-        PrintThinkingLine(d, score, rootPaths[0]);
+        ReportVariation(d, score, rootPaths[0], VariationEvent::kFirstMove);
     } else if (v >= beta) {
-        PrintThinkingLine(d, v, rootPaths[0]);
+        ReportVariation(d, v, rootPaths[0], VariationEvent::kFailHigh);
         const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-kInfinity), int16_t(-v), slot));
         if (!stopSearch) score = r;
     } else if (v <= alpha) {
-        PrintThinkingLine(d, v, rootPaths[0]);
+        ReportVariation(d, v, rootPaths[0], VariationEvent::kFailLow);
         const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-v), kInfinity, slot));
         if (!stopSearch) score = r;
     } else {
         score = v;
-        PrintThinkingLine(d, score, rootPaths[0]);
+        ReportVariation(d, score, rootPaths[0], VariationEvent::kFirstMove);
     }
 }
 
@@ -158,6 +161,7 @@ void SearchLaterRootMove(int d, int i, int16_t& score, int16_t& lastValue) {
         const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-kInfinity), int16_t(-v), slot));
         if (!stopSearch) score = r;
         MoveToHead(i);
+        if (!stopSearch) ReportVariation(d, score, rootPaths[0], VariationEvent::kNewLeader);
     }
 }
 
@@ -254,7 +258,8 @@ void Think(int8_t depthLimit, Move& bestMove, int16_t& score) {
     }
 
     // End: the result, release, credits, reports and the root store
-    bestMove = rootMoves[0];
+    bestMove      = rootMoves[0];
+    expectedReply = rootPaths[0]->next != nullptr ? rootPaths[0]->next->move : Move {};
     ReleaseMoveList(rootMoves);
     rootMoves = nullptr;
     for (int i = 0; i < rootMoveCount; ++i) {

@@ -1,0 +1,133 @@
+#include "protocol/uci_go.h"
+
+#include <sstream>
+
+#include "main/settings.h"
+#include "movegen/generate.h"
+#include "movegen/move_list.h"
+#include "protocol/census.h"
+#include "protocol/command_loop.h"
+#include "protocol/engine_turn.h"
+#include "protocol/uci_output.h"
+#include "search/clock.h"
+#include "search/search_host.h"
+#include "search/stats.h"
+#include "search/think.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr int8_t  kGameDepth        = 80; // the depth limit of a new game's searches
+constexpr int8_t  kAnalysisDepth    = 96; // analysis runs until the host stops it
+constexpr int32_t kMsPerCentisecond = 10;
+
+struct NumberWord {
+    const char* word;
+    int32_t GoLimits::*field;
+};
+constexpr NumberWord kNumberWords[]
+    = { { "wtime", &GoLimits::wtime }, { "btime", &GoLimits::btime }, { "winc", &GoLimits::winc },
+          { "binc", &GoLimits::binc }, { "movestogo", &GoLimits::movestogo },
+          { "movetime", &GoLimits::movetime }, { "depth", &GoLimits::depth } };
+
+// Reads a number word's value, saturating at the 32-bit range; a word that is no
+// number is not consumed.
+bool ReadNumber(std::istringstream& in, int64_t& value) {
+    const std::streampos at = in.tellg();
+    std::string          word;
+    int32_t              v = 0;
+    if (!(in >> word) || !ParseInt(word.c_str(), v)) {
+        in.clear();
+        in.seekg(at);
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+// The iteration lines: the first root move's result and every later root move that
+// takes the lead; the bounds that a re-search follows are not shown.
+void ReportUciVariation(int depth, int score, const PathMove* chain, VariationEvent event) {
+    if (event == VariationEvent::kFirstMove || event == VariationEvent::kNewLeader)
+        PrintUciIteration(depth, score, chain);
+}
+constexpr SearchHost kUciSearchHost = { ReportUciVariation };
+
+bool HasLegalMove() {
+    Move*         list  = nullptr;
+    const uint8_t count = GenerateMoves(list);
+    ReleaseMoveList(list);
+    return count != 0;
+}
+
+} // namespace
+
+GoLimits ReadGoLimits(const std::string& arguments) {
+    GoLimits           limits;
+    std::istringstream in(arguments);
+    for (std::string word; in >> word;) {
+        if (word == "infinite") {
+            limits.infinite = true;
+            continue;
+        }
+        if (word == "ponder") {
+            limits.ponder = true;
+            continue;
+        }
+        int64_t value = 0;
+        if (word == "nodes") {
+            if (ReadNumber(in, value)) limits.nodes = value < 0 ? 0 : value;
+            continue;
+        }
+        for (const NumberWord& number : kNumberWords)
+            if (word == number.word && ReadNumber(in, value)) limits.*number.field = int32_t(value);
+    }
+    return limits;
+}
+
+bool SearchesUntilStop(const GoLimits& limits) {
+    return limits.infinite
+        || (limits.wtime == kNoLimit && limits.btime == kNoLimit && limits.movetime == kNoLimit
+            && limits.depth == kNoLimit && limits.nodes == kNoLimit);
+}
+
+int8_t ApplyGoLimits(const GoLimits& limits) {
+    nodeLimit = limits.nodes == kNoLimit        ? kNoNodeLimit
+        : limits.nodes >= int64_t(kNoNodeLimit) ? kNoNodeLimit - 1
+                                                : uint32_t(limits.nodes);
+    if (SearchesUntilStop(limits)) {
+        moveTimeBudget = kAnalyzeBudget;
+        return kAnalysisDepth;
+    }
+    const int32_t own = sideToMove == kWhite ? limits.wtime : limits.btime;
+    if (limits.movetime != kNoLimit)
+        ApplyMoveTimeMs(limits.movetime);
+    else if (own != kNoLimit)
+        ApplyTimeCommand(own / kMsPerCentisecond);
+    else
+        moveTimeBudget = kDepthOnlyBudget;
+    if (limits.depth == kNoLimit) return kGameDepth;
+    return int8_t(limits.depth < 1          ? 1
+            : limits.depth > kAnalysisDepth ? kAnalysisDepth
+                                            : limits.depth);
+}
+
+GoResult SearchForGo(const GoLimits& limits) {
+    GoResult result;
+    if (!HasLegalMove()) return result;
+    analyzeMode = SearchesUntilStop(limits) ? 1 : 0;
+    if (!analyzeMode) UpdateEndgameFlag();
+    MaterialCensus();
+    const int8_t depth = ApplyGoLimits(limits);
+    int16_t      score = 0;
+    SetSearchHost(&kUciSearchHost);
+    Think(depth, result.best, score);
+    SetSearchHost(nullptr);
+    result.ponder = expectedReply;
+    nodeLimit     = kNoNodeLimit;
+    analyzeMode   = 0;
+    return result;
+}
+
+} // namespace quorvel

@@ -1,0 +1,201 @@
+#include "protocol/uci_loop.h"
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <sstream>
+
+#include "main/initialise.h"
+#include "main/platform.h"
+#include "main/settings.h"
+#include "main/startup.h"
+#include "protocol/uci_go.h"
+#include "protocol/uci_options.h"
+#include "protocol/uci_output.h"
+#include "protocol/uci_position.h"
+#include "search/think.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr size_t      kMaxUciLine = 65536;
+constexpr int         kReadPiece  = 256;
+constexpr const char* kAuthor     = "Orlavin";
+
+bool                    gameStarted;   // a new game has been prepared
+bool                    quitRequested; // quit arrived; the process ends after the search
+bool                    stopReceived;  // stop arrived during the current search
+std::deque<std::string> deferredLines; // lines that arrived during a search
+
+// A new game: the configuration file, the host's options over it, then the rest of
+// the preparation. The engine's reports become info string lines; the thinking lines
+// and the end-of-search statistics of the configuration are xboard texts and stay off.
+void StartGame() {
+    RunWithRemarksAsInfo([] {
+        ReadConfigFile(kConfigFileName);
+        ApplyHostOptions();
+        settings.showThinking  = 0;
+        settings.showHashStats = 0;
+        PrepareNewGame();
+    });
+    gameStarted = true;
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+void OnUci(const std::string&) {
+    std::printf("id name Quorvel %s\n", kEngineVersion);
+    std::printf("id author %s\n", kAuthor);
+    PrintUciOptions();
+    std::printf("uciok\n");
+}
+
+void OnIsReady(const std::string&) {
+    if (!gameStarted) StartGame();
+    std::printf("readyok\n");
+}
+
+void OnSetOption(const std::string& arguments) {
+    SetUciOption(arguments);
+}
+
+void OnNewGame(const std::string&) {
+    StartGame();
+}
+
+void OnPosition(const std::string& arguments) {
+    // The position is set from scratch, so changed options may start a new game here.
+    if (!gameStarted || hostOptionsChanged) StartGame();
+    SetUciPosition(arguments);
+}
+
+// After a search that may only end by stop, waits for it.
+void WaitForStop() {
+    std::string line;
+    while (!stopReceived && !quitRequested) {
+        if (!ReadUciLine(line)) {
+            quitRequested = true;
+            return;
+        }
+        HandleUciLineDuringSearch(line);
+    }
+}
+
+void OnGo(const std::string& arguments) {
+    if (!gameStarted) StartGame();
+    const GoLimits limits = ReadGoLimits(arguments);
+    stopReceived          = false;
+    const GoResult result = SearchForGo(limits);
+    if (SearchesUntilStop(limits)) WaitForStop();
+    PrintBestMove(result.best, result.ponder.from != kNoSquare ? &result.ponder : nullptr);
+}
+
+void OnQuit(const std::string&) {
+    quitRequested = true;
+}
+
+void OnNothing(const std::string&) { }
+
+struct UciCommand {
+    const char* word;
+    void (*handler)(const std::string& arguments);
+};
+
+const UciCommand kUciCommands[] = {
+    { "uci", OnUci },
+    { "isready", OnIsReady },
+    { "setoption", OnSetOption },
+    { "ucinewgame", OnNewGame },
+    { "position", OnPosition },
+    { "go", OnGo },
+    { "quit", OnQuit },
+    { "stop", OnNothing },      // no search is running
+    { "ponderhit", OnNothing }, // no search is running
+    { "debug", OnNothing },
+    { "register", OnNothing },
+};
+
+void SplitCommand(const std::string& line, std::string& word, std::string& arguments) {
+    const std::string text  = Trimmed(line);
+    const size_t      blank = text.find_first_of(" \t");
+    word                    = text.substr(0, blank);
+    arguments               = blank == std::string::npos ? "" : text.substr(blank + 1);
+}
+
+} // namespace
+
+bool IsUciCommand(const char* line) {
+    return Trimmed(line) == "uci";
+}
+
+bool ReadUciLine(std::string& line) {
+    line.clear();
+    char piece[kReadPiece];
+    bool readAny = false;
+    while (std::fgets(piece, sizeof piece, engineInput) != nullptr) {
+        readAny           = true;
+        const size_t n    = std::strlen(piece);
+        const bool   ends = n > 0 && piece[n - 1] == '\n';
+        if (line.size() < kMaxUciLine) line.append(piece, ends ? n - 1 : n);
+        if (ends) break;
+    }
+    if (line.size() > kMaxUciLine) line.resize(kMaxUciLine);
+    return readAny;
+}
+
+void HandleUciLine(const std::string& line) {
+    std::string word, arguments;
+    SplitCommand(line, word, arguments);
+    if (word.empty()) return;
+    for (const UciCommand& command : kUciCommands) {
+        if (word != command.word) continue;
+        command.handler(arguments);
+        return;
+    }
+    PrintInfoString("unknown command '" + word + "'");
+}
+
+void HandleUciLineDuringSearch(const std::string& line) {
+    std::string word, arguments;
+    SplitCommand(line, word, arguments);
+    if (word.empty()) return;
+    if (word == "stop") {
+        stopReceived = true;
+        stopSearch   = 1;
+    } else if (word == "quit") {
+        quitRequested = true;
+        stopSearch    = 1;
+    } else if (word == "isready") {
+        std::printf("readyok\n");
+    } else {
+        deferredLines.push_back(line);
+    }
+}
+
+void UciLoop(const char* firstLine) {
+    HandleUciLine(firstLine);
+    std::string line;
+    while (!quitRequested) {
+        if (!deferredLines.empty()) {
+            line = deferredLines.front();
+            deferredLines.pop_front();
+        } else if (!ReadUciLine(line)) {
+            return;
+        }
+        HandleUciLine(line);
+    }
+    EndProcess();
+}
+
+void ResetUciState() {
+    gameStarted = quitRequested = stopReceived = false;
+    deferredLines.clear();
+    ResetHostOptions();
+}
+
+} // namespace quorvel
