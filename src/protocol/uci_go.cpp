@@ -46,10 +46,11 @@ bool ReadNumber(std::istringstream& in, int64_t& value) {
     return true;
 }
 
-// The iteration lines: the first root move's result and every later root move that
-// takes the lead; the bounds that a re-search follows are not shown.
+// The iteration lines: the first root move's result (after its re-search when the
+// window failed) and every later root move that takes the lead; the bounds that a
+// re-search follows are not shown.
 void ReportUciVariation(int depth, int score, const PathMove* chain, VariationEvent event) {
-    if (event == VariationEvent::kFirstMove || event == VariationEvent::kNewLeader)
+    if (event != VariationEvent::kFailHigh && event != VariationEvent::kFailLow)
         PrintUciIteration(depth, score, chain);
 }
 constexpr SearchHost kUciSearchHost = { ReportUciVariation };

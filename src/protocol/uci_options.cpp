@@ -59,10 +59,10 @@ constexpr const char* kClearHashName = "Clear Hash";
 constexpr const char* kKeepName      = "Keep Method";
 constexpr int         kMinHashMb     = 2;
 constexpr int         kMaxHashMb     = 160;
-constexpr int         kMinTableBits  = 16;
-constexpr int         kMaxTableBits  = 23;
-constexpr int         kEntryBytes    = int(sizeof(TtEntry));
-constexpr int64_t     kBytesPerMb    = 1024 * 1024;
+// The table sizes the command line and the configuration file offer, as index bits.
+constexpr int     kListedTableBits[] = { 16, 17, 18, 19, 20, 22, 23 };
+constexpr int     kEntryBytes        = int(sizeof(TtEntry));
+constexpr int64_t kBytesPerMb        = 1024 * 1024;
 
 // What the host has set, kNotSet where it has not.
 int32_t hostValues[kValueOptionCount];
@@ -118,9 +118,9 @@ void ClearTable() {
 } // namespace
 
 int HashBitsForMegabytes(int megabytes) {
-    int bits = kMinTableBits;
-    for (int b = kMinTableBits; b <= kMaxTableBits; ++b)
-        if (int64_t(kEntryBytes) << b <= int64_t(megabytes) * kBytesPerMb) bits = b;
+    int bits = kListedTableBits[0];
+    for (int b : kListedTableBits)
+        if (int64_t(kEntryBytes) << b <= int64_t(megabytes) * kBytesPerMb && b > bits) bits = b;
     return bits;
 }
 

@@ -15,7 +15,9 @@ void ReportVariation(int depth, int score, const PathMove* chain, VariationEvent
         currentHost->reportVariation(depth, score, chain, event);
         return;
     }
-    if (event != VariationEvent::kNewLeader) PrintThinkingLine(depth, score, chain);
+    if (event == VariationEvent::kFirstMove || event == VariationEvent::kFailHigh
+        || event == VariationEvent::kFailLow)
+        PrintThinkingLine(depth, score, chain);
 }
 
 } // namespace quorvel

@@ -9,10 +9,11 @@ namespace quorvel {
 
 // Why a variation is reported.
 enum class VariationEvent {
-    kFirstMove, // the first root move's result in an iteration
-    kFailHigh,  // its result failed high; a re-search follows
-    kFailLow,   // its result failed low; a re-search follows
-    kNewLeader, // a later root move took the lead
+    kFirstMove,  // the first root move's result in an iteration
+    kFailHigh,   // its result failed high; a re-search follows
+    kFailLow,    // its result failed low; a re-search follows
+    kResearched, // the re-search's result
+    kNewLeader,  // a later root move took the lead
 };
 
 struct SearchHost {
@@ -23,7 +24,7 @@ struct SearchHost {
 void SetSearchHost(const SearchHost* host);
 
 // Reports a variation of the root to the host in force. Without a registered host the
-// thinking line is printed for the first move's results; a new leader prints nothing.
+// thinking line is printed for the first move's results before any re-search.
 void ReportVariation(int depth, int score, const PathMove* chain, VariationEvent event);
 
 } // namespace quorvel

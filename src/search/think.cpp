@@ -123,6 +123,12 @@ void CapIterationNodes() {
     nodeLimit           = overrunCapSet ? uint32_t(cap) : kNoNodeLimit;
 }
 
+// Takes the result of the first root move's re-search after a failed window.
+void ReportResearch(int d, int16_t result, int16_t& score) {
+    score = result;
+    ReportVariation(d, score, rootPaths[0], VariationEvent::kResearched);
+}
+
 // Searches the first root move with the aspiration window around the last score.
 void SearchFirstRootMove(int d, int16_t& score, int16_t& lastValue) {
     int16_t alpha = -kInfinity, beta = kInfinity;
@@ -140,11 +146,11 @@ void SearchFirstRootMove(int d, int16_t& score, int16_t& lastValue) {
     } else if (v >= beta) {
         ReportVariation(d, v, rootPaths[0], VariationEvent::kFailHigh);
         const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-kInfinity), int16_t(-v), slot));
-        if (!stopSearch) score = r;
+        if (!stopSearch) ReportResearch(d, r, score);
     } else if (v <= alpha) {
         ReportVariation(d, v, rootPaths[0], VariationEvent::kFailLow);
         const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-v), kInfinity, slot));
-        if (!stopSearch) score = r;
+        if (!stopSearch) ReportResearch(d, r, score);
     } else {
         score = v;
         ReportVariation(d, score, rootPaths[0], VariationEvent::kFirstMove);

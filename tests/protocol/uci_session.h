@@ -1,0 +1,69 @@
+// An in-process UCI front end for the tests: the whole engine state reset, a scratch
+// working directory without a configuration file, and lines handed to the UCI loop's
+// dispatcher with what they print captured.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "main/initialise.h"
+#include "main/platform.h"
+#include "protocol/uci_loop.h"
+#include "support/capture.h"
+
+namespace quorvel::test {
+
+class UciSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quorvel-uci-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_   = pattern;
+        saved_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        CaptureStdout([] { ResetEngineState(); });
+        endByException = true;
+        PinSeedSeconds(424242);
+    }
+    void TearDown() override {
+        endByException = false;
+        std::filesystem::current_path(saved_);
+        std::filesystem::remove_all(dir_);
+        CaptureStdout([] { ResetEngineState(); });
+    }
+
+    // Handles the lines one after another; returns what they printed.
+    static std::string Lines(std::initializer_list<std::string> lines) {
+        return CaptureStdout([&] {
+            for (const std::string& line : lines) HandleUciLine(line);
+        });
+    }
+
+    // Whether every line that is not empty is one a UCI host knows.
+    static bool OnlyUciLines(const std::string& text) {
+        static const char* const kWords[]
+            = { "id ", "option ", "uciok", "readyok", "info ", "bestmove " };
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            const std::string line  = text.substr(start, end - start);
+            bool              known = line.empty();
+            for (const char* word : kWords) known = known || line.rfind(word, 0) == 0;
+            if (!known) return false;
+            start = end + 1;
+        }
+        return true;
+    }
+
+    const std::filesystem::path& Dir() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+    std::filesystem::path saved_;
+};
+
+} // namespace quorvel::test
