@@ -7,8 +7,7 @@
 
 namespace quorvel {
 
-FILE* engineInput    = stdin;
-bool  endByException = false;
+bool endByException = false;
 
 namespace {
 bool    seedPinned    = false;
@@ -47,15 +46,6 @@ void OnInterrupt(int signalNumber) {
 
 void InstallInterruptHandler() {
     std::signal(SIGINT, OnInterrupt);
-}
-
-bool ReadInputLine(char line[256]) {
-    line[0] = '\0';
-    if (std::fgets(line, 256, engineInput) == nullptr) {
-        line[0] = '\0';
-        return false;
-    }
-    return true;
 }
 
 void EndProcess() {

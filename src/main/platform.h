@@ -1,14 +1,12 @@
 // The engine's contact with the operating system: the clock, the seconds value
 // that seeds the keys, the interrupt handler, the standard streams and the end of
-// the process. Tests and tools pin the clock and redirect input through here.
+// the process. Tests and tools pin the clock here; input is the line reader's.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
 namespace quorvel {
-
-extern FILE* engineInput; // where the command loop and the editor read lines (stdin)
 
 // Wall clock in whole seconds * 1000 + milliseconds.
 int64_t NowMs();
@@ -31,10 +29,6 @@ void InstallInterruptHandler();
 
 // The SIGINT handler: it only installs itself again.
 void OnInterrupt(int signalNumber);
-
-// Reads one line of at most 255 characters (a longer line comes in pieces) into a
-// buffer of 256 bytes. Returns false at the end of input.
-bool ReadInputLine(char line[256]);
 
 // Ends the process with status 0 after flushing output. When ending by exception is
 // switched on (in-process test drivers), throws ProcessEnded instead.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "main/line_reader.h"
 #include "main/platform.h"
 #include "main/settings.h"
 #include "movegen/move_list.h"

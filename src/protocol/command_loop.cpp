@@ -5,15 +5,20 @@
 #include <cstring>
 
 #include "main/initialise.h"
+#include "main/line_reader.h"
 #include "main/platform.h"
 #include "main/settings.h"
 #include "main/startup.h"
+#include "position/board.h"
+#include "position/keys.h"
 #include "position/move.h"
 #include "protocol/edit.h"
 #include "protocol/engine_turn.h"
 #include "protocol/history.h"
 #include "protocol/move_input.h"
+#include "protocol/pending_lines.h"
 #include "search/clock.h"
+#include "search/search_host.h"
 #include "search/think.h"
 
 namespace quorvel {
@@ -29,7 +34,6 @@ int     engineInitialised;
 int     receivedMoveCount;
 int     blackToMoveHint;
 int     positionEdited;
-int     moveNowRequested;
 int32_t moveTimeBudget;
 int32_t engineClock;
 int32_t clockIncrement;
@@ -40,6 +44,11 @@ namespace {
 
 constexpr const char* kMoveCharacters = "ijklmopstuvwxyz90"; // no move word contains these
 constexpr int8_t      kAnalyzeDepth   = 96;
+
+bool quitHeard;       // quit came during a search: end once it has unwound
+bool analysisPending; // analysis mode has a position that is not being searched
+
+void RunAnalysis();
 
 const char* AfterFirstWord(const char* line) {
     const char* p = line;
@@ -84,15 +93,20 @@ bool ReadNumber(const char* line, int32_t& value) {
 
 // The table's commands. A handler returns false when the word is not a command in
 // the current state, so that the line goes on to the later entries and move input.
-bool OnQuit(const char*) {
+void SayTerminating() {
     std::printf("\nquorvel terminating!\n");
     if (icsMode) std::printf("tellics say quorvel terminating!\n");
+}
+
+bool OnQuit(const char*) {
+    SayTerminating();
     EndProcess();
 }
 
 bool OnExit(const char*) {
     if (!analyzeMode) return false;
-    analyzeMode = 0;
+    analyzeMode     = 0;
+    analysisPending = false;
     return true;
 }
 
@@ -293,7 +307,7 @@ bool OnAnalyze(const char*) {
     moveTimeBudget          = kAnalyzeBudget;
     forceMode               = 1;
     settings.maxSearchDepth = kAnalyzeDepth;
-    AnalyzePosition(kAnalyzeDepth);
+    RunAnalysis();
     return true;
 }
 
@@ -306,12 +320,6 @@ bool OnTime(const char* line) {
 bool OnLevel(const char* line) {
     int32_t* targets[3] = { &settings.movesPerControl, &engineClock, &clockIncrement };
     ReadNumbers(line, targets, 3);
-    return true;
-}
-
-bool OnMoveNow(const char*) {
-    moveNowRequested = 1;
-    stopSearch       = 1;
     return true;
 }
 
@@ -372,7 +380,7 @@ const Command kCommands[] = {
     { "easy", OnNothing },
     { "hard", OnNothing },
     { "accepted", OnNothing },
-    { "?", OnMoveNow },
+    { "?", OnNothing }, // heard only while the engine thinks
     { "computer", OnNothing },
     { "otim", OnNothing },
     { "post", OnPost },
@@ -386,6 +394,100 @@ bool IsBlankLine(const char* line) {
     for (const char* p = line; *p; ++p)
         if (!std::isspace(static_cast<unsigned char>(*p))) return false;
     return true;
+}
+
+// What the engine hears while it thinks. On its own move, quit, ? and a status
+// request act at once, and so do post, nopost, time and otim as long as nothing is
+// kept before them (so they stay in order with what is); every other line is kept for
+// after the move, so that a GUI's commands get the replies they always had (pong
+// after the move, as the protocol asks). In analysis there is no move to wait for:
+// a line that is not answered at once stops the search, is handled, and the analysis
+// starts again, on the new position if the line brought one.
+bool IsWord(const char* word, const char* command) {
+    return std::strcmp(word, command) == 0;
+}
+
+bool ActsAtOnce(const char* word) {
+    static constexpr const char* kAtOnce[] = { "post", "nopost", "time", "otim" };
+    for (const char* command : kAtOnce)
+        if (IsWord(word, command)) return true;
+    return analyzeMode && IsWord(word, "ping");
+}
+
+// The status line of a search in progress: elapsed centiseconds, nodes, depth, root
+// moves left and in all, and the root move being searched.
+void PrintSearchStatus() {
+    const SearchProgress p                   = CurrentSearchProgress();
+    char                 move[kMoveTextSize] = "";
+    if (p.current.from != kNoSquare) FormatCoordinateMove(p.current, move);
+    std::printf("stat01: %d %lu %d %d %d %s\n", p.elapsedCentiseconds, (unsigned long)p.nodes,
+        p.depth, p.movesLeft, p.totalMoves, move);
+}
+
+void HearDuringSearch() {
+    if (PendingLinesFull()) return; // the rest waits in the stream
+    char line[kLineBufferSize];
+    if (!ReadInputLine(line)) {
+        // The end of input: the engine's own move is still made; analysis ends.
+        if (analyzeMode) AbortSearch();
+        return;
+    }
+    char word[kLineBufferSize];
+    NextWord(line, word);
+    if (IsWord(word, "quit")) {
+        quitHeard = true;
+        AbortSearch();
+        return;
+    }
+    if (!HasPendingLines()) {
+        if (IsBlankLine(line)) return;
+        if (IsWord(word, "?") || IsWord(word, ".")) {
+            if (!xboardMode) std::printf("\n> ");
+            if (IsWord(word, "."))
+                PrintSearchStatus();
+            else if (!analyzeMode)
+                RequestSearchStop(); // analysis never moves
+            return;
+        }
+        if (ActsAtOnce(word)) {
+            HandleLine(line);
+            return;
+        }
+    } else if (IsWord(word, "?")) {
+        if (!analyzeMode) RequestSearchStop();
+        return;
+    }
+    KeepLine(line);
+    if (analyzeMode) AbortSearch();
+}
+
+constexpr SearchHost kXboardHost = { HearDuringSearch, nullptr };
+
+// Analysis searches the position until a line interrupts it, or until its depth
+// limit or its budget ends it; then it waits for the position to change.
+void RunAnalysis() {
+    analysisPending = false;
+    AnalyzePosition(kAnalyzeDepth);
+    EndIfQuitHeard();
+    if (SearchStopWasRequested() && !InputEnded()) analysisPending = true;
+}
+
+// The position as far as analysis cares: it starts again when this changes.
+struct PositionMark {
+    Piece   cells[kBoardCells];
+    uint8_t side;
+    int     ply;
+    HashKey key;
+    bool    operator==(const PositionMark&) const = default;
+};
+
+PositionMark MarkPosition() {
+    PositionMark mark;
+    std::memcpy(mark.cells, board, sizeof board);
+    mark.side = sideToMove;
+    mark.ply  = pathLength;
+    mark.key  = keyHistory[pathLength];
+    return mark;
 }
 
 } // namespace
@@ -407,17 +509,46 @@ void HandleLine(const char* line) {
     if (receivedMoveCount != 0) std::printf("Error (unknown command): %s\n", commandWord);
 }
 
-void CommandLoop(const char* firstLine) {
-    forceMode = 1;
-    HandleLine(firstLine);
+void HearInputDuringSearches(bool on) {
+    SetSearchHost(on ? &kXboardHost : nullptr);
+}
+
+void ServeCommands() {
+    HearInputDuringSearches(true);
     for (;;) {
         if (computerSide == sideToMove && !forceMode) {
-            if (EngineTurn()) return;
+            if (EngineTurn()) break;
             continue;
         }
-        if (!ReadInputLine(inputLine)) return;
+        if (analyzeMode && analysisPending && !HasPendingLines()) {
+            RunAnalysis();
+            continue;
+        }
+        if (!NextCommandLine(inputLine)) break;
+        const PositionMark before = MarkPosition();
         HandleLine(inputLine);
+        if (analyzeMode) {
+            forceMode = 1; // analysis never plays, whatever the line was
+            if (!(MarkPosition() == before)) analysisPending = true;
+        }
     }
+    HearInputDuringSearches(false);
+}
+
+void CommandLoop(const char* firstLine) {
+    forceMode = 1;
+    KeepLine(firstLine);
+    ServeCommands();
+}
+
+void EndIfQuitHeard() {
+    if (!quitHeard) return;
+    quitHeard = false;
+    // The search has given everything back: the counters show it, as at the end of input.
+    if (!xboardMode) std::printf("\n> ");
+    SayTerminating();
+    PrintAllocationCounts();
+    EndProcess();
 }
 
 void ResetProtocolState() {
@@ -425,7 +556,10 @@ void ResetProtocolState() {
     forceMode                     = 0;
     computerSide                  = kBlack;
     analyzeMode = xboardMode = icsMode = engineInitialised = 0;
-    receivedMoveCount = blackToMoveHint = positionEdited = moveNowRequested = 0;
+    receivedMoveCount = blackToMoveHint = positionEdited = 0;
+    analysisPending = quitHeard = false;
+    ClearPendingLines();
+    HearInputDuringSearches(false);
     moveTimeBudget = engineClock = clockIncrement = memorySize = 0;
     bestScore                                                  = 0;
 }

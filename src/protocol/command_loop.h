@@ -20,7 +20,6 @@ extern int     engineInitialised;            // InitialiseEngine has run at leas
 extern int     receivedMoveCount;            // moves accepted from the GUI, plus one per black
 extern int     blackToMoveHint;              // a2a3 arrived before any move was counted
 extern int     positionEdited;               // a position was set up with edit
-extern int     moveNowRequested;             // set by ?; consumed by the next search
 extern int32_t moveTimeBudget;               // milliseconds the next search may start iterations in
 extern int32_t engineClock;    // engine's clock from time (centiseconds), base from level
 extern int32_t clockIncrement; // the increment from level
@@ -30,6 +29,17 @@ extern int16_t bestScore;      // score of the move chosen by the last search
 // Runs the loop, starting with the first line already read, until the end of input or
 // the end of a game by resignation or claim.
 void CommandLoop(const char* firstLine);
+
+// The loop itself, without setting force mode first (CommandLoop does): while it
+// runs, the search hears the input through it.
+void ServeCommands();
+
+// Registers (or removes) the loop as the front end the search hears input through.
+void HearInputDuringSearches(bool on);
+
+// After a search: when quit came during it, handles the quit now that the search has
+// given back all it held.
+void EndIfQuitHeard();
 
 // Handles one line as the loop does: the prompt, the command table, move input.
 void HandleLine(const char* line);

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "eval/pst.h"
-#include "main/platform.h"
 #include "movegen/attacks.h"
 #include "position/board.h"
 #include "position/move.h"
 #include "protocol/census.h"
 #include "protocol/command_loop.h"
+#include "protocol/pending_lines.h"
 
 namespace quorvel {
 
@@ -114,7 +114,7 @@ void EditPosition() {
     uint8_t colour = kWhite;
     // 4. The GUI's lines until a full stop or the end of input
     char line[kLineBufferSize];
-    while (ReadInputLine(line) && line[0] != '.') {
+    while (NextCommandLine(line) && line[0] != '.') {
         const char c = line[0];
         if (c == 'c') {
             colour = Opponent(colour);

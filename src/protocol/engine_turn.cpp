@@ -138,6 +138,7 @@ bool EngineTurn() {
     Move         move  = {};
     const int8_t depth = int8_t(settings.maxSearchDepth) == 0 ? 1 : int8_t(settings.maxSearchDepth);
     Think(depth, move, bestScore);
+    EndIfQuitHeard();
     // 4. No move: mate or stalemate was announced by the driver
     if (move.from == kNoSquare) return false;
     // 5. - 6. Resignation and the insufficient-material claim

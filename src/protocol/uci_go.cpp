@@ -46,15 +46,6 @@ bool ReadNumber(std::istringstream& in, int64_t& value) {
     return true;
 }
 
-// The iteration lines: the first root move's result (after its re-search when the
-// window failed) and every later root move that takes the lead; the bounds that a
-// re-search follows are not shown.
-void ReportUciVariation(int depth, int score, const PathMove* chain, VariationEvent event) {
-    if (event != VariationEvent::kFailHigh && event != VariationEvent::kFailLow)
-        PrintUciIteration(depth, score, chain);
-}
-constexpr SearchHost kUciSearchHost = { ReportUciVariation };
-
 bool HasLegalMove() {
     Move*         list  = nullptr;
     const uint8_t count = GenerateMoves(list);
@@ -63,6 +54,11 @@ bool HasLegalMove() {
 }
 
 } // namespace
+
+void ReportUciVariation(int depth, int score, const PathMove* chain, VariationEvent event) {
+    if (event != VariationEvent::kFailHigh && event != VariationEvent::kFailLow)
+        PrintUciIteration(depth, score, chain);
+}
 
 GoLimits ReadGoLimits(const std::string& arguments) {
     GoLimits           limits;
@@ -122,9 +118,7 @@ GoResult SearchForGo(const GoLimits& limits) {
     MaterialCensus();
     const int8_t depth = ApplyGoLimits(limits);
     int16_t      score = 0;
-    SetSearchHost(&kUciSearchHost);
     Think(depth, result.best, score);
-    SetSearchHost(nullptr);
     result.ponder = expectedReply;
     nodeLimit     = kNoNodeLimit;
     analyzeMode   = 0;

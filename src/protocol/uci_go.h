@@ -8,6 +8,7 @@
 #include <string>
 
 #include "position/move.h"
+#include "search/search_host.h"
 
 namespace quorvel {
 
@@ -42,8 +43,13 @@ struct GoResult {
     Move ponder = {};
 };
 
-// Searches the current position under the limits, printing an info line per
-// iteration. With no legal move the result holds no move.
+// The iteration lines: the first root move's result (after its re-search when the
+// window failed) and every later root move that takes the lead; the bounds that a
+// re-search follows are not shown.
+void ReportUciVariation(int depth, int score, const PathMove* chain, VariationEvent event);
+
+// Searches the current position under the limits; the front end registered as the
+// search's host prints the iteration lines. With no legal move the result holds no move.
 GoResult SearchForGo(const GoLimits& limits);
 
 } // namespace quorvel

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "main/initialise.h"
+#include "main/line_reader.h"
 #include "main/platform.h"
 #include "main/settings.h"
 #include "main/startup.h"
@@ -13,6 +14,7 @@
 #include "protocol/uci_options.h"
 #include "protocol/uci_output.h"
 #include "protocol/uci_position.h"
+#include "search/search_host.h"
 #include "search/think.h"
 
 namespace quorvel {
@@ -86,12 +88,29 @@ void WaitForStop() {
     }
 }
 
+// Input during a search: a whole line is read and handled; the end of input ends the
+// search and the process as quit does.
+void HearDuringSearch() {
+    std::string line;
+    if (!ReadUciLine(line)) {
+        quitRequested = true;
+        AbortSearch();
+        return;
+    }
+    HandleUciLineDuringSearch(line);
+}
+
+constexpr SearchHost kUciHost = { HearDuringSearch, ReportUciVariation };
+
 void OnGo(const std::string& arguments) {
     if (!gameStarted) StartGame();
     const GoLimits limits = ReadGoLimits(arguments);
     stopReceived          = false;
+    SetSearchHost(&kUciHost);
     const GoResult result = SearchForGo(limits);
     if (SearchesUntilStop(limits)) WaitForStop();
+    SetSearchHost(nullptr);
+    if (quitRequested) return; // the host has gone: no move is owed
     PrintBestMove(result.best, result.ponder.from != kNoSquare ? &result.ponder : nullptr);
 }
 
@@ -135,9 +154,9 @@ bool IsUciCommand(const char* line) {
 
 bool ReadUciLine(std::string& line) {
     line.clear();
-    char piece[kReadPiece];
+    char piece[kInputPiece + 1];
     bool readAny = false;
-    while (std::fgets(piece, sizeof piece, engineInput) != nullptr) {
+    while (ReadInputLine(piece)) {
         readAny           = true;
         const size_t n    = std::strlen(piece);
         const bool   ends = n > 0 && piece[n - 1] == '\n';
@@ -166,10 +185,10 @@ void HandleUciLineDuringSearch(const std::string& line) {
     if (word.empty()) return;
     if (word == "stop") {
         stopReceived = true;
-        stopSearch   = 1;
+        RequestSearchStop();
     } else if (word == "quit") {
         quitRequested = true;
-        stopSearch    = 1;
+        AbortSearch();
     } else if (word == "isready") {
         std::printf("readyok\n");
     } else {

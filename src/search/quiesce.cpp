@@ -5,6 +5,7 @@
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
 #include "search/ordering.h"
+#include "search/search_host.h"
 #include "search/stats.h"
 
 namespace quorvel {
@@ -14,6 +15,7 @@ namespace {
 int16_t LeafReturn(PathMove** slot, int16_t v) {
     ++stats.leafNodes;
     ++stats.nodes;
+    CountPollNode();
     FreePath(*slot);
     *slot = nullptr;
     return v;
@@ -37,6 +39,7 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth, in
     ++stats.interiorNodes;
     ++stats.quiesNodes;
     ++stats.nodes;
+    CountPollNode();
 
     // 6. Variation move first
     Move m     = {};

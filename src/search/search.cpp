@@ -11,6 +11,7 @@
 #include "protocol/command_loop.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
+#include "search/search_host.h"
 #include "search/stats.h"
 #include "search/think.h"
 
@@ -31,11 +32,12 @@ bool IsDraw() {
     return false;
 }
 
-// Counts a leaf, runs the budget test and returns the value.
+// Counts a leaf, runs the budget test and the poll count, and returns the value.
 int16_t CountLeaf(uint32_t n0, int16_t value) {
     ++stats.leafNodes;
     stats.nodes = n0 + 1;
     CheckNodeBudget();
+    CountPollNode();
     return value;
 }
 
@@ -128,7 +130,8 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
     // 5. Count the node
     ++stats.interiorNodes;
     stats.nodes = n0 + 1;
-    if (BudgetSpent()) {
+    CountPollNode();
+    if (BudgetSpent() || stopSearch) {
         stopSearch = 1;
         return int16_t(-kInfinity);
     }

@@ -1,23 +1,76 @@
 #include "search/search_host.h"
 
+#include "main/line_reader.h"
+#include "search/clock.h"
+#include "search/stats.h"
+#include "search/think.h"
+
 namespace quorvel {
 
+uint32_t pollCountdown = kPollInterval;
+
 namespace {
-const SearchHost* currentHost = nullptr; // the registered front end, nullptr for none
+constexpr int kCentisecondsPerSecond = 100;
+
+const SearchHost* host;               // the front end, or none
+bool              stopRequested;      // stop once an iteration is complete
+bool              abortRequested;     // stop at once
+bool              iterationCompleted; // the search has a searched best move
 } // namespace
 
-void SetSearchHost(const SearchHost* host) {
-    currentHost = host;
+void SetSearchHost(const SearchHost* frontEnd) {
+    host = frontEnd;
 }
 
 void ReportVariation(int depth, int score, const PathMove* chain, VariationEvent event) {
-    if (currentHost != nullptr) {
-        currentHost->reportVariation(depth, score, chain, event);
+    if (host != nullptr && host->reportVariation != nullptr) {
+        host->reportVariation(depth, score, chain, event);
         return;
     }
     if (event == VariationEvent::kFirstMove || event == VariationEvent::kFailHigh
         || event == VariationEvent::kFailLow)
         PrintThinkingLine(depth, score, chain);
+}
+
+void PollSearch() {
+    pollCountdown = kPollInterval;
+    if (host != nullptr && host->onInputWaiting != nullptr && !stopSearch && InputWaiting())
+        host->onInputWaiting();
+    if (abortRequested || (stopRequested && iterationCompleted)) stopSearch = 1;
+}
+
+void RequestSearchStop() {
+    stopRequested = true;
+}
+
+void AbortSearch() {
+    abortRequested = true;
+    stopSearch     = 1;
+}
+
+bool SearchStopWasRequested() {
+    return stopRequested || abortRequested;
+}
+
+void StartSearchPolling() {
+    stopRequested = abortRequested = iterationCompleted = false;
+}
+
+void NoteIterationComplete() {
+    iterationCompleted = true;
+}
+
+SearchProgress CurrentSearchProgress() {
+    SearchProgress p {};
+    p.elapsedCentiseconds = int(ElapsedSeconds() * kCentisecondsPerSecond);
+    p.nodes               = stats.nodes;
+    p.depth               = searchDepth;
+    p.totalMoves          = rootMoveCount;
+    p.movesLeft           = rootMoveCount - searchRootIndex - 1;
+    if (p.movesLeft < 0) p.movesLeft = 0;
+    if (rootMoves != nullptr && searchRootIndex >= 0 && searchRootIndex < rootMoveCount)
+        p.current = rootMoves[searchRootIndex];
+    return p;
 }
 
 } // namespace quorvel

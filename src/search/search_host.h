@@ -1,13 +1,21 @@
-// The search's link to whichever protocol front end speaks for it: the front end
-// registers what it does with the variations an iteration finds, so the search
-// reaches the host without knowing which protocol is in use.
+// The search's contact with whichever protocol front end is speaking. The search
+// stops every few thousand nodes at one poll point; there it asks the line reader
+// whether input is waiting and, if so, hands over to the front end that registered
+// itself, which reads the line and acts on it: at once, by asking the search to
+// stop, or by keeping the line for after the search. The search itself knows no
+// command of any protocol. Without a registered front end (the bench, perft and the
+// tests of the search) the search watches nothing, and its tree never depends on
+// what standard input holds.
 #pragma once
 
+#include <cstdint>
+
+#include "position/move.h"
 #include "search/variation.h"
 
 namespace quorvel {
 
-// Why a variation is reported.
+// Why the driver reports a variation of the root.
 enum class VariationEvent {
     kFirstMove,  // the first root move's result in an iteration
     kFailHigh,   // its result failed high; a re-search follows
@@ -16,15 +24,63 @@ enum class VariationEvent {
     kNewLeader,  // a later root move took the lead
 };
 
+// What a front end gives the search. Every entry may be left empty.
 struct SearchHost {
+    // Input is waiting while the search runs: read it and handle it.
+    void (*onInputWaiting)();
+    // The driver found a variation of the root; empty: the thinking lines.
     void (*reportVariation)(int depth, int score, const PathMove* chain, VariationEvent event);
 };
 
-// Makes the host the one the search reports to; nullptr restores the thinking lines.
+// Where the search stands, for a status request during the search.
+struct SearchProgress {
+    int      elapsedCentiseconds; // since the search started
+    uint32_t nodes;               // as the thinking lines count them
+    int      depth;               // the iteration in progress
+    int      movesLeft;           // root moves of this iteration not yet begun
+    int      totalMoves;          // root moves in all
+    Move     current;             // the root move being searched; from 0 before any
+};
+
+inline constexpr uint32_t kPollInterval = 4096; // counted nodes between two polls
+
+extern uint32_t pollCountdown; // counted nodes left until the next poll
+
+// Registers the front end the search reports to (nullptr: none).
 void SetSearchHost(const SearchHost* host);
 
-// Reports a variation of the root to the host in force. Without a registered host the
+// The poll point: the search calls it every kPollInterval counted nodes and at
+// each iteration boundary. Raises stopSearch when a stop asked for can take effect.
+void PollSearch();
+
+// Reports a variation of the root to the front end. Without one that takes it, the
 // thinking line is printed for the first move's results before any re-search.
 void ReportVariation(int depth, int score, const PathMove* chain, VariationEvent event);
+
+// Counts a node towards the next poll; the search calls it wherever it counts one.
+inline void CountPollNode() {
+    if (--pollCountdown == 0) PollSearch();
+}
+
+// Asks the search to stop and hand back its best move, once it has searched the
+// first iteration to its end (before that the head of the list is only the static
+// order, not a searched move).
+void RequestSearchStop();
+
+// Stops the search at once, whatever it has found (its result will not be used).
+void AbortSearch();
+
+// Whether the search stopped because the front end asked it to (by either request).
+bool SearchStopWasRequested();
+
+// Clears the requests; the driver calls it at the start of every search. The poll
+// count runs on from one search to the next.
+void StartSearchPolling();
+
+// The driver reports that an iteration has been searched to its end.
+void NoteIterationComplete();
+
+// Where the search in progress stands.
+SearchProgress CurrentSearchProgress();
 
 } // namespace quorvel

@@ -30,21 +30,23 @@ uint8_t   rootMoveCount;
 PathMove* rootPaths[kRootSlots];
 double    searchElapsed;
 Move      expectedReply;
+int       searchDepth;
+int       searchRootIndex = -1;
 
 namespace {
 
 void StartSearch() {
-    // 1. - 5. Deadline, counters, a pending move-now request, the clock, root slots
+    // 1. - 5. Deadline, counters, the stop flag and the polling, the clock, root slots.
+    // A move-now request is heard only while a search runs (the front end asks the
+    // running search to stop); one that came between searches is nothing to the next.
     searchDeadline = NowMs() + moveTimeBudget;
     movesGenerated = generatorCalls = 0;
     shortestMateFound               = 0;
     expectedReply                   = Move {};
-    if (moveNowRequested) {
-        stopSearch       = 1;
-        moveNowRequested = 0;
-    } else {
-        stopSearch = 0;
-    }
+    stopSearch                      = 0;
+    StartSearchPolling();
+    searchDepth     = 0;
+    searchRootIndex = -1;
     searchStartTime = WallSeconds();
     computerSide    = sideToMove;
     for (PathMove*& slot : rootPaths) slot = nullptr;
@@ -177,6 +179,8 @@ int Iterate(int limit, int16_t& score) {
     int     d         = 1;
     for (; d <= limit; ++d) {
         // 1. - 2. The root counts as a node; budget and clock
+        searchDepth     = d;
+        searchRootIndex = -1;
         ++stats.nodes;
         ++stats.interiorNodes;
         if (d > 1) CapIterationNodes();
@@ -190,6 +194,7 @@ int Iterate(int limit, int16_t& score) {
         }
         // 3. The root moves
         for (int i = 0; i < rootMoveCount; ++i) {
+            searchRootIndex = i;
             MakeMove(rootMoves[i]);
             if (i == 0)
                 SearchFirstRootMove(d, score, lastValue);
@@ -207,7 +212,7 @@ int Iterate(int limit, int16_t& score) {
                 break;
             }
         }
-        // 4. - 7. Elapsed time, history bonus, lost score, clock
+        // 4. - 6. Elapsed time, history bonus, lost score
         searchElapsed = ElapsedSeconds();
         if (!(rootMoves[0].flags & kFlagCapture)) RewardHistory(sideToMove, rootMoves[0], d);
         if (!analyzeMode && score <= kLostThreshold) {
@@ -215,7 +220,12 @@ int Iterate(int limit, int16_t& score) {
             stopSearch = 1;
             return d;
         }
+        // 7. Clock, and what the front end asked for meanwhile
         if (DeadlineReached()) stopSearch = 1;
+        if (!stopSearch) {
+            NoteIterationComplete();
+            PollSearch();
+        }
         if (stopSearch) return d;
     }
     return d;

@@ -3,7 +3,9 @@
 // is really to move: the colour words that xboard sends in force mode set the side on
 // move (black before edit when 1.a3 cannot set up Black to move; the other side's
 // colour, the clocks and the own colour before go), while outside force mode black
-// and white keep their old meaning and leave the side to move alone.
+// and white keep their old meaning and leave the side to move alone. Each input ends
+// after the command that starts the engine's search: the end of input lets the search
+// finish and the move go out (a quit sent meanwhile would end the engine at once).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,21 +30,20 @@ const char* const kRaceEdit = "edit\n#\nPb7\nQc2\nPd2\nKg2\nc\nKg8\nPe2\n.\n";
 const SequenceCase kCases[] = {
     { "engine as black in a position set up with black before edit",
         "xboard\nprotover 2\nnew\nforce\nblack\n" + std::string(kRaceEdit)
-            + "white\ntime 1500\notim 1500\nblack\nsd 4\ngo\nquit\n",
+            + "white\ntime 1500\notim 1500\nblack\nsd 4\ngo\n",
         { " e2-e1n" } },
     { "engine as white answers the under-promotion in that position",
         "xboard\nprotover 2\nnew\nforce\nblack\n" + std::string(kRaceEdit)
-            + "e2e1n\nwhite\nsd 3\ngo\nquit\n",
+            + "e2e1n\nwhite\nsd 3\ngo\n",
         { " g2-" } },
     { "engine as white from the start after the colour words before go",
-        "xboard\nprotover 2\nnew\nforce\nblack\ntime 1500\notim 1500\nwhite\nsd 2\ngo\nquit\n",
-        { " " } },
+        "xboard\nprotover 2\nnew\nforce\nblack\ntime 1500\notim 1500\nwhite\nsd 2\ngo\n", { " " } },
     { "engine as black after white's first move and the colour words",
         "xboard\nprotover 2\nnew\nforce\ne2e4\nwhite\ntime 1500\notim 1500\nblack\nsd "
-        "2\ngo\nquit\n",
+        "2\ngo\n",
         { " " } },
     { "outside force mode black still makes the engine play white at once",
-        "xboard\nprotover 2\nnew\nsd 2\nblack\nquit\n", { " " } },
+        "xboard\nprotover 2\nnew\nsd 2\nblack\n", { " " } },
 };
 
 // The texts after "move " of every move line.
@@ -93,8 +94,8 @@ TEST(GuiSequences, ColourWordsInForceModeGiveTheSideOfTheFirstMove) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.words);
-        const RunResult run = RunEngine(
-            std::string("xboard\nprotover 2\nnew\nforce\n") + row.words + "sd 2\ngo\nquit\n");
+        const RunResult run
+            = RunEngine(std::string("xboard\nprotover 2\nnew\nforce\n") + row.words + "sd 2\ngo\n");
         const auto moves = AnnouncedMoves(run.output);
         ASSERT_EQ(moves.size(), 1u) << run.output;
         const char rank = FromRank(moves[0]);

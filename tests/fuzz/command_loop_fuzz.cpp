@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "fuzz_support.h"
+#include "main/line_reader.h"
 #include "main/platform.h"
 #include "position/board.h"
 #include "protocol/command_loop.h"
 #include "protocol/engine_turn.h"
+#include "protocol/pending_lines.h"
 
 namespace {
 
@@ -19,6 +21,7 @@ void RunLoop() {
     using namespace quorvel;
     int turns = 0;
     forceMode = 1;
+    HearInputDuringSearches(true); // the searches read ahead in the input, as the engine's do
     for (;;) {
         fuzz::LimitSearch();
         if (computerSide == sideToMove && !forceMode) {
@@ -29,7 +32,7 @@ void RunLoop() {
             fuzz::CheckPosition("EngineTurn", false);
             continue;
         }
-        if (!ReadInputLine(inputLine)) return;
+        if (!NextCommandLine(inputLine)) return;
         HandleLine(inputLine);
         fuzz::CheckPosition("HandleLine", false);
     }
@@ -46,13 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace quorvel;
     fuzz::StartInput();
     FILE* input = fuzz::OpenAsInput(data, size);
-    engineInput = input;
+    SetEngineInput(input);
     try {
         RunLoop();
     } catch (const ProcessEnded&) {
         // quit, or a fatal error that ends the process
     }
-    engineInput = stdin;
+    SetEngineInput(stdin);
     std::fclose(input);
     fuzz::CheckNothingAllocated("command loop");
     return 0;

@@ -2,6 +2,7 @@
 // resulted, for both sides, and takes its moves back. The first byte chooses whether
 // Black is to move when the edit begins (the GUI's a2a3 before edit).
 #include "fuzz_support.h"
+#include "main/line_reader.h"
 #include "main/platform.h"
 #include "position/board.h"
 #include "protocol/command_loop.h"
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         HandleLine("new\n");
         HandleLine("force\n");
         if (options & 1) HandleLine("a2a3\n");
-        engineInput = input;
+        SetEngineInput(input);
         EditPosition();
         fuzz::CheckPosition("EditPosition", false);
         for (int turn = 0; turn < 2; ++turn) {
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         HandleLine("undo 2\n");
         fuzz::CheckPosition("undo", false);
     } catch (const ProcessEnded&) { }
-    engineInput = stdin;
+    SetEngineInput(stdin);
     std::fclose(input);
     fuzz::CheckNothingAllocated("edit");
     return 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "main/initialise.h"
+#include "main/line_reader.h"
 #include "main/platform.h"
 #include "main/settings.h"
 #include "movegen/move_list.h"
@@ -35,7 +36,7 @@ void InitialiseFuzzing() {
 
 void StartInput() {
     ResetEngineState();
-    engineInput    = stdin;
+    SetEngineInput(stdin);
     endByException = true;
     LimitSearch();
 }

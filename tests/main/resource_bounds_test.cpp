@@ -22,6 +22,7 @@
 
 #include "hash/trans_table.h"
 #include "main/initialise.h"
+#include "main/line_reader.h"
 #include "main/platform.h"
 #include "main/settings.h"
 #include "movegen/attacks.h"
@@ -166,7 +167,7 @@ TEST_F(ResourceBounds, LineReadsStayInTheirBuffer) {
         std::string text = std::string(c.length, 'q') + "\n";
         FILE*       in   = fmemopen(text.data(), text.size(), "r");
         ASSERT_NE(in, nullptr);
-        engineInput = in;
+        SetEngineInput(in);
         char buffer[kLineBufferSize + 64];
         std::memset(buffer, '#', sizeof buffer);
         ASSERT_TRUE(ReadInputLine(buffer));
@@ -176,7 +177,7 @@ TEST_F(ResourceBounds, LineReadsStayInTheirBuffer) {
         size_t total = std::strlen(buffer);
         while (ReadInputLine(buffer)) total += std::strlen(buffer);
         EXPECT_EQ(total, text.size());
-        engineInput = stdin;
+        SetEngineInput(stdin);
         std::fclose(in);
     }
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "main/initialise.h"
+#include "main/line_reader.h"
 #include "main/platform.h"
 #include "protocol/command_loop.h"
 #include "protocol/engine_turn.h"
@@ -35,7 +36,7 @@ protected:
     }
     void TearDown() override {
         endByException = false;
-        engineInput    = stdin;
+        SetEngineInput(stdin);
         std::filesystem::current_path(saved_);
         std::filesystem::remove_all(dir_);
         CaptureStdout([] { ResetEngineState(); });
@@ -52,16 +53,7 @@ protected:
     // test set it, unlike the loop's own start, so that a test can run from the
     // middle of a game.
     static std::string Run(const std::string& script) {
-        return WithInput(script, [] {
-            for (;;) {
-                if (computerSide == sideToMove && !forceMode) {
-                    if (EngineTurn()) return;
-                    continue;
-                }
-                if (!ReadInputLine(inputLine)) return;
-                HandleLine(inputLine);
-            }
-        });
+        return WithInput(script, [] { ServeCommands(); });
     }
 
 private:
@@ -73,13 +65,13 @@ private:
         }
         std::fwrite(script.data(), 1, script.size(), input);
         std::rewind(input);
-        engineInput            = input;
+        SetEngineInput(input);
         const std::string text = CaptureStdout([&] {
             try {
                 run();
             } catch (const ProcessEnded&) { }
         });
-        engineInput            = stdin;
+        SetEngineInput(stdin);
         std::fclose(input);
         return text;
     }

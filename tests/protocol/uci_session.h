@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "main/initialise.h"
+#include "main/line_reader.h"
 #include "main/platform.h"
 #include "protocol/uci_loop.h"
 #include "support/capture.h"
@@ -27,12 +28,27 @@ protected:
         CaptureStdout([] { ResetEngineState(); });
         endByException = true;
         PinSeedSeconds(424242);
+        // The engine hears its input during searches: a pipe that stays open, so that
+        // a search hears only what a test writes into it.
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        input_  = fdopen(ends[0], "r");
+        writer_ = ends[1];
+        SetEngineInput(input_);
     }
     void TearDown() override {
+        SetEngineInput(stdin);
+        std::fclose(input_);
+        close(writer_);
         endByException = false;
         std::filesystem::current_path(saved_);
         std::filesystem::remove_all(dir_);
         CaptureStdout([] { ResetEngineState(); });
+    }
+
+    // Puts text on the engine's input, to be heard during the next search.
+    void Hear(const std::string& text) const {
+        ASSERT_EQ(write(writer_, text.data(), text.size()), ssize_t(text.size()));
     }
 
     // Handles the lines one after another; returns what they printed.
@@ -62,6 +78,8 @@ protected:
     const std::filesystem::path& Dir() const { return dir_; }
 
 private:
+    FILE*                 input_  = nullptr;
+    int                   writer_ = -1;
     std::filesystem::path dir_;
     std::filesystem::path saved_;
 };

@@ -139,7 +139,7 @@ TEST(ThinkRoot, NoLegalMoveAnnouncesAndLeavesNoRequestStanding) {
         settings.showThinking   = 1;
         settings.showHashStats  = 1;
         computerSide            = kWhite;
-        moveNowRequested        = 1; // consumed by this search
+        stopSearch              = 1; // as an earlier search left it
         const uint16_t    lists = moveListCount;
         const uint16_t    paths = pathMoveCount;
         const ThinkResult r     = RunThink(6, 321);
@@ -149,7 +149,6 @@ TEST(ThinkRoot, NoLegalMoveAnnouncesAndLeavesNoRequestStanding) {
         EXPECT_EQ(r.score, 321);
         EXPECT_EQ(computerSide, kBlack);
         EXPECT_EQ(forceMode, 1);
-        EXPECT_EQ(moveNowRequested, 0);
         EXPECT_EQ(moveListCount, lists);
         EXPECT_EQ(pathMoveCount, paths);
         // The next search, without anything in between, runs all its iterations.
@@ -159,24 +158,6 @@ TEST(ThinkRoot, NoLegalMoveAnnouncesAndLeavesNoRequestStanding) {
         const ThinkResult next = RunThink(2);
         EXPECT_EQ(ThinkingLines(next.output).back().depth, 2) << next.output;
     }
-}
-
-TEST(ThinkRoot, MoveNowRequestStopsTheNextSearchAfterItsFirstMove) {
-    SetUpSearch("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-    settings.showThinking = 1;
-    const Move head       = HeadOfOrderedList();
-    moveNowRequested      = 1;
-    const ThinkResult r   = RunThink(6, 55);
-    EXPECT_EQ(moveNowRequested, 0);
-    EXPECT_EQ(r.score, 0);
-    EXPECT_EQ(Coordinates(r.move), Coordinates(head));
-    const auto lines = ThinkingLines(r.output);
-    ASSERT_EQ(lines.size(), 1u) << r.output;
-    EXPECT_EQ(lines[0].depth, 1);
-    EXPECT_EQ(lines[0].value, 0);
-    // The request was consumed: the following search is not cut short.
-    const ThinkResult next = RunThink(2);
-    EXPECT_EQ(ThinkingLines(next.output).back().depth, 2) << next.output;
 }
 
 TEST(ThinkRoot, SpentBudgetReturnsTheHeadWithoutSearching) {
