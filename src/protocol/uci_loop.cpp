@@ -28,6 +28,7 @@ constexpr const char* kAuthor     = "Orlavin";
 bool                    gameStarted;   // a new game has been prepared
 bool                    quitRequested; // quit arrived; the process ends after the search
 bool                    stopReceived;  // stop arrived during the current search
+bool                    untilStop;     // the current search ends only by stop
 std::deque<std::string> deferredLines; // lines that arrived during a search
 
 // A new game: the configuration file, the host's options over it, then the rest of
@@ -76,25 +77,23 @@ void OnPosition(const std::string& arguments) {
     SetUciPosition(arguments);
 }
 
-// After a search that may only end by stop, waits for it.
+// After a search that may only end by stop, waits for it; the end of input counts as
+// a stop, so that a script's search still gives its move.
 void WaitForStop() {
     std::string line;
     while (!stopReceived && !quitRequested) {
-        if (!ReadUciLine(line)) {
-            quitRequested = true;
-            return;
-        }
+        if (!ReadUciLine(line)) return;
         HandleUciLineDuringSearch(line);
     }
 }
 
-// Input during a search: a whole line is read and handled; the end of input ends the
-// search and the process as quit does.
+// Input during a search: a whole line is read and handled. The end of input stops a
+// search that only stop could end and leaves a limited one to finish; either gives
+// its move.
 void HearDuringSearch() {
     std::string line;
     if (!ReadUciLine(line)) {
-        quitRequested = true;
-        AbortSearch();
+        if (untilStop) RequestSearchStop();
         return;
     }
     HandleUciLineDuringSearch(line);
@@ -106,9 +105,10 @@ void OnGo(const std::string& arguments) {
     if (!gameStarted) StartGame();
     const GoLimits limits = ReadGoLimits(arguments);
     stopReceived          = false;
+    untilStop             = SearchesUntilStop(limits);
     SetSearchHost(&kUciHost);
     const GoResult result = SearchForGo(limits);
-    if (SearchesUntilStop(limits)) WaitForStop();
+    if (untilStop) WaitForStop();
     SetSearchHost(nullptr);
     if (quitRequested) return; // the host has gone: no move is owed
     PrintBestMove(result.best, result.ponder.from != kNoSquare ? &result.ponder : nullptr);
@@ -204,7 +204,9 @@ void UciLoop(const char* firstLine) {
             line = deferredLines.front();
             deferredLines.pop_front();
         } else if (!ReadUciLine(line)) {
-            return;
+            // The end of input: the allocation counters, as info, then the end.
+            RunWithRemarksAsInfo(PrintAllocationCounts);
+            break;
         }
         HandleUciLine(line);
     }
@@ -212,7 +214,7 @@ void UciLoop(const char* firstLine) {
 }
 
 void ResetUciState() {
-    gameStarted = quitRequested = stopReceived = false;
+    gameStarted = quitRequested = stopReceived = untilStop = false;
     deferredLines.clear();
     ResetHostOptions();
 }

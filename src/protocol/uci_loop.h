@@ -10,8 +10,9 @@ namespace quorvel {
 // Whether a line is the uci command that chooses this protocol.
 bool IsUciCommand(const char* line);
 
-// Handles the first line, then reads and handles lines until quit or the end of input.
-void UciLoop(const char* firstLine);
+// Handles the first line, then reads and handles lines until quit or the end of input,
+// and ends the process.
+[[noreturn]] void UciLoop(const char* firstLine);
 
 // Handles one whole line as the loop does.
 void HandleUciLine(const std::string& line);

@@ -17,6 +17,23 @@
 
 namespace quorvel::test {
 
+// Whether every line that is not empty is one a UCI host knows.
+inline bool OnlyUciLines(const std::string& text) {
+    static const char* const kWords[]
+        = { "id ", "option ", "uciok", "readyok", "info ", "bestmove " };
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line  = text.substr(start, end - start);
+        bool              known = line.empty();
+        for (const char* word : kWords) known = known || line.rfind(word, 0) == 0;
+        if (!known) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 class UciSession : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,6 +63,11 @@ protected:
         CaptureStdout([] { ResetEngineState(); });
     }
 
+    // Puts the whole engine back to its start, as between two processes.
+    static void ResetEngineStateQuietly() {
+        CaptureStdout([] { ResetEngineState(); });
+    }
+
     // Puts text on the engine's input, to be heard during the next search.
     void Hear(const std::string& text) const {
         ASSERT_EQ(write(writer_, text.data(), text.size()), ssize_t(text.size()));
@@ -56,23 +78,6 @@ protected:
         return CaptureStdout([&] {
             for (const std::string& line : lines) HandleUciLine(line);
         });
-    }
-
-    // Whether every line that is not empty is one a UCI host knows.
-    static bool OnlyUciLines(const std::string& text) {
-        static const char* const kWords[]
-            = { "id ", "option ", "uciok", "readyok", "info ", "bestmove " };
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            const std::string line  = text.substr(start, end - start);
-            bool              known = line.empty();
-            for (const char* word : kWords) known = known || line.rfind(word, 0) == 0;
-            if (!known) return false;
-            start = end + 1;
-        }
-        return true;
     }
 
     const std::filesystem::path& Dir() const { return dir_; }
