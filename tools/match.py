@@ -9,12 +9,16 @@ a normal ending (mate, resignation, agreed or claimed draw, an adjudication by t
 or an abnormal one (illegal move, false claim, time forfeit, crash or disconnection,
 no proper result). The debug log gives the engine's time use per move: the time between
 the last line the GUI sent before the engine's move and the move itself, against the
-clock the GUI last reported to the engine with "time".
+clock the GUI last reported to the engine with "time", and against the engine's hard
+limit for the move (worked out from the GUI's time, st and level commands as the engine
+does); with --check-thinking every move must follow a thinking line of depth 1 or more,
+and --min-median-ms fails a match whose median move is shorter.
 
 Examples:
   tools/match.py --games 10 --tc 0:30 --inc 1
   tools/match.py --games 4 --opponent /usr/games/fairymax --positions tests/e2e/black_to_move.fen
   tools/match.py --games 2 --st 1 --out /tmp/m1 --json /tmp/m1/summary.json
+  tools/match.py --games 2 --tc 0:03 --mps 40 --check-thinking
 
 The exit status is 0 when every game ended normally, 1 when any ended abnormally,
 2 when the match could not be run at all.
@@ -45,8 +49,12 @@ ABNORMAL = [
 ]
 ABNORMAL_KINDS = [kind for kind, _ in ABNORMAL] + ["no result"]
 
+# Move animation is off: while xboard animates a move it reads no engine output, and
+# each such delay (about 75 ms a move) runs on the clock of the engine to move, which
+# at 40 moves in 3 s alone uses up the clock.
 XBOARD_FIXED = [
     "-xexit",
+    "-animateMoving", "false",
     "-saveSettingsOnExit", "false",
     "-autoInstall", "",
     "-popupMoveErrors", "false",
@@ -107,36 +115,101 @@ def classify(game):
 
 LOG_LINE = re.compile(r"^(\d+) ([<>])(first|second)\s?: ?(.*)$")
 COORDINATE_WORD = re.compile(r"^(usermove )?[a-h][1-8][a-h][1-8][qrbnk]?$")
+THINKING_LINE = re.compile(r"^\s*(\d+)\s+-?\d+\s+\d+\s+\d+\s")
+
+# The engine's time rules, restated here to check its moves against them. With a
+# clock ("time"): a share of (clock div (100 - time_adjust)) * 10 ms, which "go" may
+# raise by at most twice the moves of the control, and a hard limit of the smaller of
+# three times the share and a third of the clock less 50 ms. With a time per move
+# ("st", until "level" or "new"): that time less a tenth of it, at most 100 ms, and
+# less than the clock less 50 ms.
+CLOCK_SHARE_DIVISOR = 3
+LATENCY_MARGIN_MS = 50
+OVERRUN_FACTOR = 3
+MOVE_TIME_MARGIN_MS = 100
 
 
-def time_use(log_text, label="first"):
-    """Reads the engine's thinking time per move from xboard's debug log.
+def hard_limit_ms(clock_ms, st_ms, time_adjust, go_bonus_ms):
+    """The engine's hard limit for one move, or None when no clock or time per move rules it."""
+    if st_ms:
+        limit = st_ms - min(MOVE_TIME_MARGIN_MS, st_ms // 10)
+        if clock_ms is not None:
+            limit = min(limit, clock_ms - LATENCY_MARGIN_MS)
+        return max(limit, 0)
+    if clock_ms is None:
+        return None
+    share = budget_ms(clock_ms, None, time_adjust, go_bonus_ms)
+    return max(min(OVERRUN_FACTOR * share, clock_ms // CLOCK_SHARE_DIVISOR - LATENCY_MARGIN_MS), 0)
 
-    Returns a list of (milliseconds used, clock in milliseconds before the move or None)."""
+
+def budget_ms(clock_ms, st_ms, time_adjust, go_bonus_ms):
+    """The engine's budget (soft deadline) for one move, or None when nothing sets one."""
+    if st_ms:
+        return st_ms
+    if clock_ms is None:
+        return None
+    return (clock_ms // 10) // (100 - time_adjust) * 10 + go_bonus_ms
+
+
+def time_use(log_text, label="first", time_adjust=0):
+    """Reads the engine's moves from xboard's debug log.
+
+    Returns one dictionary per move: "ms", the time between the last line the GUI sent
+    before the move and the move; "clock", the clock in milliseconds that the GUI last
+    reported with "time" (None before any); "budget" and "hard_limit", the engine's
+    budget and hard limit for the move in milliseconds (None when nothing sets them;
+    after "go" both are the largest the go adjustment can make them); "depth", the deepest
+    iteration of the thinking lines the engine sent for the move (0 without any)."""
     moves = []
-    clock_ms = None
-    asked_at = None
+    clock_ms = st_ms = asked_at = None
+    moves_per_control = 40
+    go_bonus_ms = 0
+    depth = 0
     for raw in log_text.splitlines():
         m = LOG_LINE.match(raw)
         if not m or m.group(3) != label:
             continue
         stamp, direction, text = int(m.group(1)), m.group(2), m.group(4).strip()
+        words = text.split()
         if direction == ">":
             if text == "new":
-                clock_ms, asked_at = None, None
-            elif text.startswith("time "):
+                clock_ms, st_ms, asked_at, go_bonus_ms = None, None, None, 0
+            elif words[0] == "time":
+                go_bonus_ms = 0  # a new share replaces what go added to the last one
                 try:
-                    clock_ms = int(text.split()[1]) * 10
+                    clock_ms = int(words[1]) * 10
                 except (IndexError, ValueError):
                     clock_ms = None
+            elif words[0] == "st" and len(words) > 1 and words[1].isdigit():
+                st_ms = int(words[1]) * 1000 or None
+            elif words[0] == "level":
+                st_ms, clock_ms = None, None
+                if len(words) > 1 and words[1].isdigit():
+                    moves_per_control = int(words[1])
             elif text == "go" or COORDINATE_WORD.match(text):
-                asked_at = stamp
+                if text == "go":
+                    go_bonus_ms = 2 * moves_per_control
+                asked_at, depth = stamp, 0
             elif text == "force":
                 asked_at = None
-        elif text.startswith("move ") and asked_at is not None:
-            moves.append((stamp - asked_at, clock_ms))
-            asked_at = None
+        elif asked_at is not None:
+            thinking = THINKING_LINE.match(text)
+            if thinking:
+                depth = max(depth, int(thinking.group(1)))
+            elif text.startswith("move "):
+                rules = (clock_ms, st_ms, time_adjust, go_bonus_ms)
+                moves.append({"ms": stamp - asked_at, "clock": clock_ms, "depth": depth,
+                              "budget": budget_ms(*rules), "hard_limit": hard_limit_ms(*rules)})
+                asked_at = None
     return moves
+
+
+def ini_time_adjust(path):
+    """The time_adjust of a quorvel.ini (0, as the engine's reading gives, without one)."""
+    if not path:
+        return 0
+    found = re.findall(r"\*\s*time_adjust\s+(-?\d+)", open(path).read())
+    return int(found[-1]) if found and int(found[-1]) != 0 else 0
 
 
 def free_display(first):
@@ -248,7 +321,7 @@ def run_match(args):
         games += played
         if os.path.exists(log):
             log_text = open(log, errors="replace").read()
-            moves += time_use(log_text)
+            moves += time_use(log_text, time_adjust=ini_time_adjust(args.ini))
             for line in log_text.splitlines():
                 if "exited unexpectedly" in line:
                     failures.append(f"{run_dir}: {line.strip()}")
@@ -268,11 +341,18 @@ def summarise(args, out_dir, games, moves, failures):
             headers = game["headers"]
             details.append(f"game {number} ({headers.get('White')} - {headers.get('Black')}, "
                            f"{game['record']}): {kind}: {game['comment'] or game['result_token']}")
-    used = [ms for ms, _ in moves]
+    used = [move["ms"] for move in moves]
     # A move that took longer than the engine's whole clock is a time forfeit even
     # when the GUI does not call the flag (as with --xboard-arg=-autoCallFlag false).
-    past_clock = sum(1 for ms, clock in moves if clock and ms > clock)
-    shares = [ms / clock for ms, clock in moves if clock]
+    past_clock = sum(1 for move in moves if move["clock"] and move["ms"] > move["clock"])
+    # Past the engine's hard limit, with a margin for the GUI's and the machine's delays.
+    past_limit = [move for move in moves if move["hard_limit"] is not None
+                  and move["ms"] > move["hard_limit"] + args.limit_margin_ms
+                  + move["hard_limit"] // 4]
+    # A move without a thinking line of iteration 1 or deeper before it was not searched
+    # (the engine thinks aloud unless told "nopost").
+    unsearched = sum(1 for move in moves if move["depth"] < 1) if args.check_thinking else 0
+    shares = [move["ms"] / move["clock"] for move in moves if move["clock"]]
     summary = {
         "games": len(games),
         "wins": tally["win"], "draws": tally["draw"], "losses": tally["loss"],
@@ -281,6 +361,11 @@ def summarise(args, out_dir, games, moves, failures):
         "failures": failures,
         "engine_moves": len(used),
         "moves_past_clock": past_clock,
+        "moves_past_hard_limit": len(past_limit),
+        "worst_past_hard_limit": max(((m["ms"], m["hard_limit"]) for m in past_limit),
+                                     default=None),
+        "unsearched_moves": unsearched,
+        "median_too_short": bool(used) and statistics.median(used) < args.min_median_ms,
         "ms_per_move_median": statistics.median(used) if used else None,
         "ms_per_move_max": max(used) if used else None,
         "clock_share_median": statistics.median(shares) if shares else None,
@@ -291,7 +376,7 @@ def summarise(args, out_dir, games, moves, failures):
     return summary
 
 
-def print_summary(summary):
+def print_summary(args, summary):
     print(f"games {summary['games']}: {summary['wins']} wins, {summary['draws']} draws, "
           f"{summary['losses']} losses for {ENGINE_NAME}")
     print("abnormal endings: " + ", ".join(f"{k} {v}" for k, v in summary["abnormal"].items()))
@@ -308,6 +393,16 @@ def print_summary(summary):
     if summary["moves_past_clock"]:
         print(f"engine moves that took longer than the engine's clock: "
               f"{summary['moves_past_clock']}")
+    if summary["moves_past_hard_limit"]:
+        ms, limit = summary["worst_past_hard_limit"]
+        print(f"engine moves past the hard limit and margin: {summary['moves_past_hard_limit']}"
+              f" (worst {ms} ms against {limit} ms)")
+    if summary["unsearched_moves"]:
+        print(f"engine moves without a thinking line of depth 1 or more: "
+              f"{summary['unsearched_moves']}")
+    if summary["median_too_short"]:
+        print(f"median engine move {summary['ms_per_move_median']} ms is below the "
+              f"{args.min_median_ms} ms asked for")
     print(f"records and debug logs: {summary['output']}")
 
 
@@ -333,6 +428,14 @@ def main():
                         help="first X display number to try (default: xvfb-run picks one)")
     parser.add_argument("--timeout", type=int, default=3600, help="seconds before xboard is killed")
     parser.add_argument("--json", help="also write the summary as JSON to this file")
+    parser.add_argument("--limit-margin-ms", type=int, default=250,
+                        help="delay allowed past the engine's hard limit (plus a quarter of it)")
+    parser.add_argument("--min-median-ms", type=int, default=0,
+                        help="fail when the median engine move takes less (a time per move "
+                        "that the engine leaves unused)")
+    parser.add_argument("--check-thinking", action="store_true",
+                        help="fail moves that no thinking line of depth 1 or more came before "
+                        "(xboard sends post with -showThinking true)")
     parser.add_argument("--xboard-arg", action="append", default=[],
                         help="extra argument handed to xboard (repeatable)")
     args = parser.parse_args()
@@ -347,11 +450,13 @@ def main():
 
     out_dir, games, moves, failures = run_match(args)
     summary = summarise(args, out_dir, games, moves, failures)
-    print_summary(summary)
+    print_summary(args, summary)
     if args.json:
         with open(args.json, "w") as handle:
             json.dump(summary, handle, indent=1)
-    bad = any(summary["abnormal"].values()) or summary["failures"] or summary["moves_past_clock"]
+    bad = (any(summary["abnormal"].values()) or summary["failures"] or summary["moves_past_clock"]
+           or summary["moves_past_hard_limit"] or summary["unsearched_moves"]
+           or summary["median_too_short"])
     return 1 if bad else 0
 
 

@@ -47,7 +47,7 @@ void PrepareNewGame() {
     forceMode               = 0;
     settings.maxSearchDepth = 80;
     receivedMoveCount       = 0;
-    moveTimeBudget          = 0;
+    ResetTimeControl();
 }
 
 namespace {
@@ -118,6 +118,7 @@ void ResetSearchState() {
     searchElapsed   = 0;
     searchDeadline  = 0;
     searchStartTime = 0;
+    ResetTimeControl();
     Zero(historyTable);
     ResetSearchStats();
     nodeLimit      = kNoNodeLimit;

@@ -134,8 +134,8 @@ bool OnNew(const char*) {
 bool OnSd(const char* line) {
     int32_t depth = settings.maxSearchDepth; // a missing number keeps the depth in force
     ReadNumber(line, depth);
-    moveTimeBudget          = kDepthOnlyBudget;
-    settings.maxSearchDepth = int8_t(depth);
+    ApplyDepthOnlyBudget();
+    settings.maxSearchDepth = DepthLimitFor(depth);
     std::printf("\ndepth set to %d\n", depth);
     return true;
 }
@@ -270,8 +270,9 @@ bool OnResult(const char*) {
 }
 
 bool OnSt(const char* line) {
-    ReadNumber(line, moveTimeBudget);
-    ApplyMoveTimeCommand();
+    int32_t seconds = moveTimeBudget; // a missing number multiplies the budget in force
+    ReadNumber(line, seconds);
+    ApplyMoveTimeCommand(int64_t(seconds) * kMsPerSecond);
     return true;
 }
 
@@ -303,8 +304,8 @@ bool OnName(const char* line) {
 }
 
 bool OnAnalyze(const char*) {
-    analyzeMode             = 1;
-    moveTimeBudget          = kAnalyzeBudget;
+    analyzeMode = 1;
+    ApplyAnalyzeBudget();
     forceMode               = 1;
     settings.maxSearchDepth = kAnalyzeDepth;
     RunAnalysis();
@@ -320,6 +321,7 @@ bool OnTime(const char* line) {
 bool OnLevel(const char* line) {
     int32_t* targets[3] = { &settings.movesPerControl, &engineClock, &clockIncrement };
     ReadNumbers(line, targets, 3);
+    ApplyLevelCommand();
     return true;
 }
 
@@ -560,8 +562,9 @@ void ResetProtocolState() {
     analysisPending = quitHeard = false;
     ClearPendingLines();
     HearInputDuringSearches(false);
-    moveTimeBudget = engineClock = clockIncrement = memorySize = 0;
-    bestScore                                                  = 0;
+    engineClock = clockIncrement = memorySize = 0;
+    bestScore                                 = 0;
+    ResetTimeControl();
 }
 
 } // namespace quorvel

@@ -94,16 +94,18 @@ int8_t ApplyGoLimits(const GoLimits& limits) {
         : limits.nodes >= int64_t(kNoNodeLimit) ? kNoNodeLimit - 1
                                                 : uint32_t(limits.nodes);
     if (SearchesUntilStop(limits)) {
-        moveTimeBudget = kAnalyzeBudget;
+        ApplyAnalyzeBudget();
         return kAnalysisDepth;
     }
+    // Each go brings its own control: a time per move of an earlier go ends here.
+    ApplyLevelCommand();
     const int32_t own = sideToMove == kWhite ? limits.wtime : limits.btime;
     if (limits.movetime != kNoLimit)
-        ApplyMoveTimeMs(limits.movetime);
+        ApplyMoveTimeCommand(limits.movetime);
     else if (own != kNoLimit)
         ApplyTimeCommand(own / kMsPerCentisecond);
     else
-        moveTimeBudget = kDepthOnlyBudget;
+        ApplyDepthOnlyBudget();
     if (limits.depth == kNoLimit) return kGameDepth;
     return int8_t(limits.depth < 1          ? 1
             : limits.depth > kAnalysisDepth ? kAnalysisDepth

@@ -15,8 +15,7 @@
 namespace quorvel {
 
 namespace {
-constexpr int64_t kMsPerSecond = 1000;
-constexpr int     kNoMoveSlots = 5; // "0000" and its NUL
+constexpr int kNoMoveSlots = 5; // "0000" and its NUL
 
 // The score in centipawns: the engine's pawn value in force is one hundred.
 int Centipawns(int score) {

@@ -1,5 +1,11 @@
 // Time management: the budget that the protocol's clock commands set, turned into a
-// deadline at every search start and tested between iterations only.
+// soft deadline that is tested between iterations, and the hard limit that the clock
+// sets, which the search itself watches every few thousand nodes.
+//
+// The soft deadline decides whether another iteration starts; the hard limit ends the
+// iteration in progress, so that a move never takes longer than the clock can spare.
+// The functions take plain numbers, so that any front end (xboard's time and st, a
+// UCI host's wtime and movetime) can drive the same rules.
 #pragma once
 
 #include <cstdint>
@@ -8,18 +14,63 @@ namespace quorvel {
 
 inline constexpr int32_t kDepthOnlyBudget = 33554432; // 2^25 ms, for depth-limited searches
 inline constexpr int32_t kAnalyzeBudget   = 10000000;
+inline constexpr int64_t kMsPerSecond     = 1000;
 
-extern int64_t searchDeadline;  // NowMs at the search start plus the budget
-extern double  searchStartTime; // wall clock in seconds at the search start
+// What gave the budget that is in force.
+enum class BudgetSource : uint8_t {
+    kNone,      // nothing since the initialisation: the budget is 0 and go answers at once
+    kClock,     // a share of the engine's clock (time)
+    kMoveTime,  // a fixed time per move (st)
+    kDepthOnly, // a depth-limited search (sd): no time limit of its own
+    kAnalysis,  // analysis: no time limit of its own
+};
+
+// The share of the remaining clock that one move may never pass, and what is kept
+// back from it for the GUI's own delays in reading the move.
+inline constexpr int64_t kClockShareDivisor = 3;
+inline constexpr int64_t kLatencyMarginMs   = 50;
+// A search may run on past its budget to at most this many times the budget.
+inline constexpr int64_t kOverrunFactor = 3;
+// What a fixed time per move keeps back for the GUI.
+inline constexpr int64_t kMoveTimeMarginMs = 100;
+// A hard limit that no clock sets.
+inline constexpr int64_t kNoHardLimit = INT64_MAX;
+
+extern int64_t      searchDeadline;     // NowMs at the search start plus the budget
+extern int64_t      searchHardDeadline; // NowMs past which the search stops inside an iteration
+extern double       searchStartTime;    // wall clock in seconds at the search start
+extern BudgetSource budgetSource;       // what set moveTimeBudget
+extern int32_t      fixedMoveTimeMs;    // the time per move of an st in force, 0 without one
+extern int64_t      clockLeftMs;        // the clock of the last time command, -1 when unknown
 
 // Clamps a budget computed in 64 bits to the 32-bit range.
 int32_t ClampBudget(int64_t ms);
 
-void   ApplyTimeCommand(int32_t centiseconds); // time N
-void   ApplyMoveTimeCommand();                 // st N (after N is read into the budget)
-void   ApplyMoveTimeMs(int32_t ms);            // a fixed time per move given in ms
-void   ApplyGoCommand();                       // go
-double ElapsedSeconds();                       // wall clock minus searchStartTime
-bool   DeadlineReached();
+// The commands that set or adjust the time control.
+void ResetTimeControl(); // initialisation: budget 0, no st, clock unknown
+void ApplyTimeCommand(
+    int32_t centiseconds);             // time N: the clock, and the budget unless st is in force
+void ApplyMoveTimeCommand(int64_t ms); // st N (as N * 1000): the budget for every move
+void ApplyDepthOnlyBudget();           // sd N
+void ApplyAnalyzeBudget();             // analyze
+void ApplyLevelCommand();              // level: ends a fixed time per move
+void ApplyGoCommand();                 // go: the adjustment by the received moves
+
+// Whether the next search completes its first iteration whatever its budget: once
+// the clock or a time per move has given time, a move is always searched.
+bool FirstIterationGuaranteed();
+
+// The hard limit of the next search in milliseconds from its start, kNoHardLimit
+// for a search that only its depth or the budget ends.
+int64_t HardLimitMs();
+
+// Sets the soft deadline and the start time; the hard deadline stays open until the
+// first iteration is complete and ArmHardLimit sets it.
+void StartSearchClock();
+void ArmHardLimit();
+
+double ElapsedSeconds();  // wall clock minus searchStartTime
+bool   DeadlineReached(); // the soft deadline, or the hard one once armed
+bool   HardLimitReached();
 
 } // namespace quorvel

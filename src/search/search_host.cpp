@@ -37,6 +37,9 @@ void PollSearch() {
     if (host != nullptr && host->onInputWaiting != nullptr && !stopSearch && InputWaiting())
         host->onInputWaiting();
     if (abortRequested || (stopRequested && iterationCompleted)) stopSearch = 1;
+    // The hard limit of the clock: open until the first iteration is complete, and
+    // read here on the wall clock so that it holds whatever the node rate.
+    if (HardLimitReached()) stopSearch = 1;
 }
 
 void RequestSearchStop() {

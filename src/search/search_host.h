@@ -50,7 +50,8 @@ extern uint32_t pollCountdown; // counted nodes left until the next poll
 void SetSearchHost(const SearchHost* host);
 
 // The poll point: the search calls it every kPollInterval counted nodes and at
-// each iteration boundary. Raises stopSearch when a stop asked for can take effect.
+// each iteration boundary. Raises stopSearch when a stop asked for can take effect,
+// or when the wall clock has passed the search's hard limit.
 void PollSearch();
 
 // Reports a variation of the root to the front end. Without one that takes it, the

@@ -35,11 +35,14 @@ int       searchRootIndex = -1;
 
 namespace {
 
+bool searchIsTimed; // the clock or a time per move gave this search time: iteration 1 runs
+
 void StartSearch() {
-    // 1. - 5. Deadline, counters, the stop flag and the polling, the clock, root slots.
+    // 1. - 5. Deadlines, counters, the stop flag and the polling, the clock, root slots.
     // A move-now request is heard only while a search runs (the front end asks the
     // running search to stop); one that came between searches is nothing to the next.
-    searchDeadline = NowMs() + moveTimeBudget;
+    StartSearchClock();
+    searchIsTimed  = FirstIterationGuaranteed();
     movesGenerated = generatorCalls = 0;
     shortestMateFound               = 0;
     expectedReply                   = Move {};
@@ -100,31 +103,6 @@ bool NodeBudgetSpent() {
     return nodeLimit != kNoNodeLimit && stats.nodes - stats.creditedNodes >= nodeLimit;
 }
 
-// An iteration that began just before the deadline can take many times as long as
-// the one before it, and on a short clock that loses on time. So a search may run on
-// to at most this many times its budget: past that, the iteration in progress is cut
-// off by a node budget that is worked out between iterations from the nodes searched
-// per second; the tree itself never reads the clock. The rate is measured once a
-// search has run long enough for the millisecond clock to tell it; until then (the
-// first iterations often come straight from the table) the last measured rate serves.
-constexpr double kOverrunLimit      = 3.0;
-constexpr double kRateSampleSeconds = 0.02;
-bool             overrunCapSet; // nodeLimit holds this search's cap
-double           nodeRate;      // nodes per second last measured, 0 before any
-
-void CapIterationNodes() {
-    if (nodeLimit != kNoNodeLimit && !overrunCapSet) return; // a node budget set elsewhere stays
-    if (moveTimeBudget <= 0) return;
-    const double elapsed  = ElapsedSeconds();
-    const double searched = double(uint32_t(stats.nodes - stats.creditedNodes));
-    if (elapsed >= kRateSampleSeconds) nodeRate = searched / elapsed;
-    if (nodeRate <= 0.0) return;
-    const double leftMs = kOverrunLimit * moveTimeBudget - elapsed * 1000.0;
-    const double cap    = searched + (leftMs > 0.0 ? nodeRate * leftMs / 1000.0 : 0.0);
-    overrunCapSet       = cap < double(kNoNodeLimit);
-    nodeLimit           = overrunCapSet ? uint32_t(cap) : kNoNodeLimit;
-}
-
 // Takes the result of the first root move's re-search after a failed window.
 void ReportResearch(int d, int16_t result, int16_t& score) {
     score = result;
@@ -178,13 +156,15 @@ int Iterate(int limit, int16_t& score) {
     int16_t lastValue = 0;
     int     d         = 1;
     for (; d <= limit; ++d) {
-        // 1. - 2. The root counts as a node; budget and clock
+        // 1. - 2. The root counts as a node; budget and clock. A search that was
+        // given time always completes its first iteration, however small its share
+        // came out: that takes well under a millisecond, and a move from the static
+        // order alone can hang a piece or miss a mate in one.
         searchDepth     = d;
         searchRootIndex = -1;
         ++stats.nodes;
         ++stats.interiorNodes;
-        if (d > 1) CapIterationNodes();
-        if (NodeBudgetSpent() || DeadlineReached()) {
+        if (NodeBudgetSpent() || ((d > 1 || !searchIsTimed) && DeadlineReached())) {
             // Before the first iteration the score becomes 0 (lastValue); after a
             // finished iteration it stays that iteration's best score: lastValue is
             // then only the bound of whichever root move was searched last.
@@ -212,8 +192,10 @@ int Iterate(int limit, int16_t& score) {
                 break;
             }
         }
-        // 4. - 6. Elapsed time, history bonus, lost score
+        // 4. - 6. Elapsed time, history bonus, lost score. From the end of the first
+        // iteration on, the hard limit stops the search inside an iteration too.
         searchElapsed = ElapsedSeconds();
+        ArmHardLimit();
         if (!(rootMoves[0].flags & kFlagCapture)) RewardHistory(sideToMove, rootMoves[0], d);
         if (!analyzeMode && score <= kLostThreshold) {
             if (settings.showThinking) std::printf("--> Best value loses, stop searching\n");
@@ -232,6 +214,12 @@ int Iterate(int limit, int16_t& score) {
 }
 
 } // namespace
+
+int8_t DepthLimitFor(int32_t plies) {
+    if (plies > kMaxDepthLimit) return int8_t(kMaxDepthLimit);
+    if (plies < 1) return 1;
+    return int8_t(plies);
+}
 
 void Think(int8_t depthLimit, Move& bestMove, int16_t& score) {
     StartSearch();
@@ -268,10 +256,6 @@ void Think(int8_t depthLimit, Move& bestMove, int16_t& score) {
     for (int i = 0; i < rootMoveCount; ++i) rootPaths[i] = NewPathMove(rootMoves[i]);
 
     const int counter = limit <= 0 ? 1 : Iterate(limit, score);
-    if (overrunCapSet) {
-        nodeLimit     = kNoNodeLimit;
-        overrunCapSet = false;
-    }
 
     // End: the result, release, credits, reports and the root store
     bestMove      = rootMoves[0];

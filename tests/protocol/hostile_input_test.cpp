@@ -191,8 +191,9 @@ struct ClockCase {
 const ClockCase kClockCases[] = {
     { "depth_0", "sd 0\n" },
     { "depth_negative", "sd -5\n" },
-    { "depth_above_a_byte", "sd 200\n" },
-    { "depth_2_pow_31", "sd 2147483648\n" },
+    // A depth past the byte is the largest one: a clock ends these searches.
+    { "depth_above_a_byte", "sd 200\ntime 100\n" },
+    { "depth_2_pow_31", "sd 2147483648\ntime 100\n" },
     { "time_negative", "time -1\notim -1\n" },
     { "time_zero", "time 0\n" },
     { "move_time_negative", "st -1\n" },

@@ -475,19 +475,25 @@ TEST_F(ProtocolCommands, MemoryTable) {
     EXPECT_EQ(settings.ttSizeBits, 17);
 }
 
-TEST_F(ProtocolCommands, DepthLimitIsCutToASignedByte) {
+// A depth past the signed byte is the largest one, and a depth below one searches one
+// iteration: no number makes the engine move without a search.
+TEST_F(ProtocolCommands, DepthLimitIsClampedToOneIterationAndTheByte) {
     struct Row {
         std::vector<std::string> lines;
         int                      depth;
     };
     const Row rows[] = {
-        { { "sd 200" }, -56 },
+        { { "sd 200" }, 127 },
         { { "sd 4" }, 4 },
-        { { "sd 256" }, 0 },
-        { { "sd -1" }, -1 },
+        { { "sd 127" }, 127 },
+        { { "sd 128" }, 127 },
+        { { "sd 255" }, 127 },
+        { { "sd 256" }, 127 },
+        { { "sd 0" }, 1 },
+        { { "sd -1" }, 1 },
         { { "sd 7", "sd" }, 7 },
         { { "sd 7", "sd x" }, 7 },
-        { { "sd 2147483647" }, -1 },
+        { { "sd 2147483647" }, 127 },
     };
     for (const Row& row : rows) {
         CaptureStdout(ResetEngineState);
@@ -512,8 +518,11 @@ TEST_F(ProtocolCommands, TimeBudgets) {
         { "time with 0", 0, 0, { "time 30000" }, 3000, 0 },
         { "time with 60", 60, 0, { "time 30000" }, 7500, 0 },
         { "time truncates", 60, 0, { "time 30039" }, 7500, 0 },
-        { "time without a number uses the last clock", 60, 0, { "time 30000", "st 1", "time" },
-            7500, 0 },
+        { "time without a number uses the last clock", 60, 0, { "time 30000", "time" }, 7500, 0 },
+        { "time leaves the budget of an st in force", 60, 0, { "st 1", "time 30000" }, 1000, 0 },
+        { "time restores the st budget after sd", 60, 0, { "st 2", "sd 4", "time 100" }, 2000, 0 },
+        { "level ends the st", 60, 0, { "st 1", "level 40 5 0", "time 30000" }, 7500, 0 },
+        { "st 0 is no time per move", 60, 0, { "st 0", "time 30000" }, 7500, 0 },
         { "st seconds", 60, 0, { "st 5" }, 5000, 0 },
         { "st without a number multiplies the budget", 60, 0, { "st 5", "st" }, 5000000, 0 },
         { "go halves the count and adds", 60, 10, { "st 1", "go" }, 1050, 5 },
@@ -536,6 +545,53 @@ TEST_F(ProtocolCommands, TimeBudgets) {
         EXPECT_EQ(moveTimeBudget, row.budget) << row.name;
         EXPECT_EQ(receivedMoveCount, row.receivedAfter) << row.name;
     }
+}
+
+// The hard limit that the commands give the next search, and whether it completes its
+// first iteration whatever its budget. From the clock: the smaller of three times the
+// budget and a third of the clock less 50 ms; from st: its time less a tenth of it, at
+// most 100 ms, and never the whole clock that the GUI reports less 50 ms.
+TEST_F(ProtocolCommands, TimeLimits) {
+    constexpr int64_t kNone = kNoHardLimit;
+    struct Row {
+        const char*              name;
+        int                      timeAdjust;
+        std::vector<std::string> lines;
+        int64_t                  hardLimitMs;
+        bool                     firstIterationRuns;
+    };
+    const Row rows[] = {
+        { "after new, no time", 0, {}, kNone, false },
+        { "three times the share", 0, { "time 3000" }, 900, true },
+        { "a third of the clock", 98, { "time 200" }, 616, true },
+        { "a share of 0 still searches", 0, { "time 99" }, 0, true },
+        { "a negative share after go still searches", 0, { "time 99", "go" }, 0, true },
+        { "a clock below the margin", 99, { "time 10" }, 0, true },
+        { "an empty clock gives no time", 0, { "time 0" }, 0, false },
+        { "a negative clock gives no time", 0, { "time -5" }, 0, false },
+        { "st alone", 0, { "st 20" }, 19900, true },
+        { "st under xboard", 0, { "st 1", "time 100" }, 900, true },
+        { "st bounded by the clock", 0, { "st 5", "time 200" }, 1950, true },
+        { "st with an empty clock", 0, { "st 5", "time 0" }, 0, true },
+        { "st then level: the clock again", 0, { "st 1", "level 40 5 0", "time 3000" }, 900, true },
+        { "st 0 gives no time", 0, { "st 0" }, kNone, false },
+        { "sd", 0, { "time 3000", "sd 4" }, kNone, false },
+        { "sd then time", 0, { "sd 4", "time 3000" }, 900, true },
+    };
+    for (const Row& row : rows) {
+        CaptureStdout(ResetEngineState);
+        settings.timeAdjust = row.timeAdjust;
+        receivedMoveCount   = 41; // go makes the budget smaller by 120 - 80 ms
+        engineInitialised   = 1;
+        Lines(row.lines);
+        EXPECT_EQ(HardLimitMs(), row.hardLimitMs) << row.name;
+        EXPECT_EQ(FirstIterationGuaranteed(), row.firstIterationRuns) << row.name;
+    }
+    // Analysis runs until its input or depth ends it (analyze itself would search here).
+    Lines({ "time 3000" });
+    ApplyAnalyzeBudget();
+    EXPECT_EQ(HardLimitMs(), kNoHardLimit);
+    EXPECT_FALSE(FirstIterationGuaranteed());
 }
 
 TEST_F(ProtocolCommands, LevelReadsItsNumbers) {

@@ -28,30 +28,39 @@ TEST_F(UciGo, LimitsTakeTheXboardClockPaths) {
         uint32_t nodes;   // the node budget
     };
     const GoCase kCases[] = {
-        { "wtime 90000 btime 45000 winc 100 binc 100", [] { ApplyTimeCommand(4500); }, 80,
-            kNoNodeLimit },
-        { "btime 1234 wtime 99999 movestogo 12", [] { ApplyTimeCommand(123); }, 80, kNoNodeLimit },
-        { "movetime 2000",
+        { "movetime 2000", [] { ApplyMoveTimeCommand(2000); }, 80, kNoNodeLimit },
+        { "wtime 90000 btime 45000 winc 100 binc 100",
             [] {
-                moveTimeBudget= 2;
-                ApplyMoveTimeCommand();
+                ApplyLevelCommand();
+                ApplyTimeCommand(4500);
             },
             80, kNoNodeLimit },
-        { "depth 7", [] { moveTimeBudget= kDepthOnlyBudget; }, 7, kNoNodeLimit },
-        { "depth 500", [] { moveTimeBudget= kDepthOnlyBudget; }, 96, kNoNodeLimit },
-        { "nodes 5000", [] { moveTimeBudget= kDepthOnlyBudget; }, 80, 5000 },
-        { "depth 3 movetime 700", [] { moveTimeBudget= 700; }, 3, kNoNodeLimit },
-        { "infinite", [] { moveTimeBudget= kAnalyzeBudget; }, 96, kNoNodeLimit },
-        { "", [] { moveTimeBudget= kAnalyzeBudget; }, 96, kNoNodeLimit },
-        { "wtime x depth 4", [] { moveTimeBudget= kDepthOnlyBudget; }, 4, kNoNodeLimit },
+        { "btime 1234 wtime 99999 movestogo 12",
+            [] {
+                ApplyLevelCommand();
+                ApplyTimeCommand(123);
+            },
+            80, kNoNodeLimit },
+        { "depth 7", ApplyDepthOnlyBudget, 7, kNoNodeLimit },
+        { "depth 500", ApplyDepthOnlyBudget, 96, kNoNodeLimit },
+        { "nodes 5000", ApplyDepthOnlyBudget, 80, 5000 },
+        { "depth 3 movetime 700", [] { ApplyMoveTimeCommand(700); }, 3, kNoNodeLimit },
+        { "infinite", ApplyAnalyzeBudget, 96, kNoNodeLimit },
+        { "", ApplyAnalyzeBudget, 96, kNoNodeLimit },
+        { "wtime x depth 4", ApplyDepthOnlyBudget, 4, kNoNodeLimit },
     };
     for (const GoCase& c : kCases) {
         SCOPED_TRACE(c.words);
         c.xboard();
-        const int32_t expected = moveTimeBudget;
-        moveTimeBudget         = -1;
+        const int32_t      expected  = moveTimeBudget;
+        const BudgetSource source    = budgetSource;
+        const int64_t      hardLimit = HardLimitMs();
+        moveTimeBudget               = -1;
+        budgetSource                 = BudgetSource::kNone;
         EXPECT_EQ(ApplyGoLimits(ReadGoLimits(c.words)), c.depth);
         EXPECT_EQ(moveTimeBudget, expected);
+        EXPECT_EQ(budgetSource, source);
+        EXPECT_EQ(HardLimitMs(), hardLimit);
         EXPECT_EQ(nodeLimit, c.nodes);
     }
     nodeLimit = kNoNodeLimit;

@@ -228,11 +228,11 @@ TEST(SearchClock, BudgetCommands) {
         EXPECT_EQ(engineClock, t.centiseconds);
     }
     struct StCase {
-        int32_t seconds, budget;
-    } sts[] = { { 5, 5000 }, { 0, 0 }, { 3000000, 2147483647 } };
+        int64_t ms;
+        int32_t budget;
+    } sts[] = { { 5000, 5000 }, { 0, 0 }, { 3000000000, 2147483647 }, { -3000000000, INT32_MIN } };
     for (const StCase& c : sts) {
-        moveTimeBudget = c.seconds;
-        ApplyMoveTimeCommand();
+        ApplyMoveTimeCommand(c.ms);
         EXPECT_EQ(moveTimeBudget, c.budget);
     }
     struct GoCase {

@@ -1,6 +1,7 @@
 // The iterative-deepening driver: mates found at the expected iteration with their
-// stop lines, lost positions, no legal move at the root, a spent budget, a negative
-// depth limit, a pending move-now request and the lowered depth cap.
+// stop lines, lost positions, no legal move at the root, a spent budget, a timed search
+// with a share of nothing, a negative depth limit, a pending move-now request and the
+// lowered depth cap.
 #include <cstring>
 #include <regex>
 #include <sstream>
@@ -180,6 +181,35 @@ TEST(ThinkRoot, SpentBudgetReturnsTheHeadWithoutSearching) {
                 << r.output;
             EXPECT_EQ(stats.nodes, 1u);
         }
+    }
+}
+
+// A search that the clock or a time per move gave time completes its first iteration
+// whatever its share came to (0 from the integer division, or less after go): the
+// mate in one is found, where the ordered list's head is not it.
+TEST(ThinkRoot, TimedSearchCompletesTheFirstIterationWhateverItsShare) {
+    struct Row {
+        const char* name;
+        int32_t     centiseconds;
+        int         received; // moves counted before go, which takes 6 ms for every two
+    } rows[] = { { "share 0", 99, 0 }, { "share below 0 after go", 99, 41 },
+        { "a clock of 10 ms", 1, 0 } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUpSearch("6k1/5ppp/8/8/8/8/8/4R1K1 w - - 0 1");
+        settings.showThinking = 1;
+        settings.timeAdjust   = 0;
+        ASSERT_NE(Coordinates(HeadOfOrderedList()), "e1e8");
+        ApplyTimeCommand(row.centiseconds);
+        receivedMoveCount = row.received;
+        ApplyGoCommand();
+        ASSERT_LE(moveTimeBudget, 0);
+        const ThinkResult r     = RunThink(40);
+        const auto        lines = ThinkingLines(r.output);
+        ASSERT_FALSE(lines.empty()) << r.output;
+        EXPECT_EQ(lines.back().depth, 1) << r.output;
+        EXPECT_EQ(Coordinates(r.move), "e1e8");
+        EXPECT_EQ(r.score, kMateScore - 1);
     }
 }
 

@@ -1,0 +1,157 @@
+// The engine's replies under the clock situations a GUI can create, driven through the
+// real binary: every reply is a searched move (a thinking line at depth 1 or more
+// before it; the mate in one found; the queen not left where a pawn or the king takes
+// it), and the move comes within its hard limit plus a margin for a loaded machine.
+// A fixed time per move is also used: the engine's own thinking lines show that the
+// search ran for at least half of it. No check depends on how fast the machine is:
+// the upper bounds have a generous margin, and the lower bound counts the engine's own
+// search time.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+
+#include "movegen/attacks.h"
+#include "position/board.h"
+#include "position/move.h"
+#include "support/test_support.h"
+
+namespace quorvel::test {
+namespace {
+
+struct Position {
+    const char* name;
+    const char* fen;
+    const char* edit; // the same position as the edit lines that set it up
+};
+
+const Position kMateInOne    = { "mate", "6k1/5ppp/8/8/8/8/8/4R1K1 w - - 0 1",
+       "edit\n#\nKg1\nRe1\nc\nKg8\nPf7\nPg7\nPh7\n.\n" };
+const Position kHangingQueen = { "queen", "6k1/8/3p4/4p3/8/8/4Q3/6K1 w - - 0 1",
+    "edit\n#\nKg1\nQe2\nc\nKg8\nPd6\nPe5\n.\n" };
+
+struct ClockCase {
+    std::string name;
+    int         timeAdjust;  // 0 needs no configuration file
+    std::string commands;    // what the GUI sends before go
+    int64_t     hardLimitMs; // worked out by hand from the rules
+    int64_t     minSearchMs; // what the search must at least use (fixed time per move)
+};
+
+// The hard limits of "time N" by clock (centiseconds) and time_adjust: the smaller of
+// three times the share ((N div (100 - adjust)) * 10 ms) and a third of the clock
+// less 50 ms, and never below 0.
+constexpr int     kClocks[]          = { 1, 50, 99, 100, 3000 };
+constexpr int     kAdjusts[]         = { 0, 70, 98, 99 };
+constexpr int64_t kClockLimits[5][4] = {
+    { 0, 0, 0, 0 },
+    { 0, 30, 116, 116 },
+    { 0, 90, 280, 280 },
+    { 30, 90, 283, 283 },
+    { 900, 3000, 9950, 9950 },
+};
+
+std::vector<ClockCase> ClockCases() {
+    std::vector<ClockCase> cases;
+    for (int c = 0; c < 5; ++c)
+        for (int a = 0; a < 4; ++a)
+            cases.push_back(
+                { "time_" + std::to_string(kClocks[c]) + "_adjust_" + std::to_string(kAdjusts[a]),
+                    kAdjusts[a], "time " + std::to_string(kClocks[c]) + "\notim 100\n",
+                    kClockLimits[c][a], 0 });
+    // A fixed time per move: its time less 100 ms; under xboard, which sends the
+    // move's time as the clock before every move, the same; and bounded by a clock
+    // shorter than the time per move, less 50 ms.
+    cases.push_back({ "st_1", 0, "st 1\n", 900, 500 });
+    cases.push_back({ "st_5", 0, "st 5\n", 4900, 2500 });
+    cases.push_back({ "st_1_as_xboard_sends_it", 0, "st 1\ntime 100\notim 100\n", 900, 500 });
+    cases.push_back({ "st_5_with_a_2_s_clock", 0, "st 5\ntime 200\n", 1950, 975 });
+    // Depths past the signed byte: the clock that xboard sends beside them ends them.
+    for (const int depth : { 127, 128, 200, 255 })
+        cases.push_back({ "sd_" + std::to_string(depth), 0,
+            "sd " + std::to_string(depth) + "\ntime 100\n", 30, 0 });
+    return cases;
+}
+
+// A loaded machine may start the engine late or hold a finished move back: a second,
+// and a quarter more for long limits.
+constexpr int64_t kLoadMarginMs      = 1000;
+constexpr int64_t kLoadMarginDivisor = 4;
+
+// The deepest iteration and the longest search time (centiseconds) of the thinking
+// lines before the move line.
+struct Thinking {
+    int     deepest       = 0;
+    int64_t longestCentis = 0;
+};
+Thinking ThinkingBefore(const std::string& output, size_t end) {
+    Thinking          t;
+    const std::string head = output.substr(0, end);
+    const std::regex  line(R"((^|\n|> )( [1-9]|[1-9][0-9]) (-?\d+) (\d+) (\d+) )");
+    for (auto it = std::sregex_iterator(head.begin(), head.end(), line);
+         it != std::sregex_iterator(); ++it) {
+        t.deepest       = std::max(t.deepest, std::stoi((*it)[2]));
+        t.longestCentis = std::max<int64_t>(t.longestCentis, std::stoll((*it)[4]));
+    }
+    return t;
+}
+
+Square WhiteQueenSquare() {
+    for (int q = 0; q < kBoardCells; ++q)
+        if (board[q] == (kQueen | kWhite)) return Square(q);
+    ADD_FAILURE() << "no white queen";
+    return kNoSquare;
+}
+
+void PrintTo(const ClockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TimeLimits : public ::testing::TestWithParam<ClockCase> { };
+
+TEST_P(TimeLimits, EveryReplyIsSearchedAndInTime) {
+    const ClockCase& c = GetParam();
+    for (const Position& p : { kMateInOne, kHangingQueen }) {
+        SCOPED_TRACE(p.name);
+        const std::string input = "xboard\nprotover 2\nnew\nforce\n" + std::string(p.edit)
+            + "post\n" + c.commands + "go\n";
+        const std::string ini    = "*time_adjust " + std::to_string(c.timeAdjust) + "\n";
+        const auto        start  = std::chrono::steady_clock::now();
+        const RunResult   run    = RunEngine(input, {}, c.timeAdjust != 0 ? &ini : nullptr, 120);
+        const int64_t     tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start)
+                                   .count();
+        std::smatch      move;
+        const std::regex moveLine(R"(\nmove  ([a-h][1-8])[-x]([a-h][1-8]) \n)");
+        ASSERT_TRUE(std::regex_search(run.output, move, moveLine)) << run.output;
+
+        // Searched: a thinking line of iteration 1 or deeper came before the move.
+        const Thinking t = ThinkingBefore(run.output, size_t(move.position(0)));
+        EXPECT_GE(t.deepest, 1) << run.output;
+        // The mate ends its search at once; the queen's position keeps it going.
+        if (p.fen == kHangingQueen.fen) {
+            EXPECT_GE(t.longestCentis * 10, c.minSearchMs) << run.output;
+        }
+
+        // In time: the whole run, start-up included, within the hard limit and margin.
+        const int64_t bound = c.hardLimitMs + kLoadMarginMs + c.hardLimitMs / kLoadMarginDivisor;
+        EXPECT_LE(tookMs, bound) << run.output;
+
+        // The move itself: the mate where there is one, and a queen that stays safe.
+        const std::string coordinates = move.str(1) + move.str(2);
+        if (p.fen == kMateInOne.fen) {
+            EXPECT_EQ(coordinates, "e1e8");
+        } else {
+            SetUpPosition(p.fen);
+            MakeMove(FindMove(coordinates));
+            EXPECT_FALSE(IsAttacked(WhiteQueenSquare(), kBlack)) << coordinates;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TimeLimits, ::testing::ValuesIn(ClockCases()),
+    [](const ::testing::TestParamInfo<ClockCase>& row) { return row.param.name; });
+
+} // namespace
+} // namespace quorvel::test
