@@ -197,6 +197,8 @@ void HandleUciLineDuringSearch(const std::string& line) {
 }
 
 void UciLoop(const char* firstLine) {
+    // The banner ends with the terminal's prompt; the replies start on a line of their own.
+    std::printf("\n");
     HandleUciLine(firstLine);
     std::string line;
     while (!quitRequested) {

@@ -17,7 +17,7 @@ root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
 here="$root/tests/e2e"
 match="$root/tools/match.py"
 
-for program in xvfb-run xboard hoichess fairymax python3; do
+for program in xvfb-run xboard hoichess fairymax polyglot stockfish python3; do
   if ! command -v "$program" > /dev/null && [ ! -x "/usr/games/$program" ]; then
     echo "e2e: $program is missing (tools/ensure-packages.sh installs it)" >&2
     exit 1
@@ -78,6 +78,13 @@ sleep 1
 scenario fairymax --games 2 --tc 0:20 --inc 0.3 --opponent "$here/fairymax.sh" &
 sleep 1
 scenario resign-and-draws --games 2 --tc 0:10 --inc 0.3 --ini "$here/resign_and_draws.ini" &
+sleep 1
+# xboard runs a UCI engine through polyglot, which it starts by name from the PATH
+# (match.py adds /usr/games); the Skill Level reaches Stockfish as a polyglot option.
+scenario uci --games 2 --tc 0:10 --inc 0.3 --xboard-arg=-fUCI &
+sleep 1
+scenario uci-stockfish --games 2 --tc 0:10 --inc 0.3 --opponent stockfish --xboard-arg=-fUCI \
+  --xboard-arg=-sUCI --xboard-arg=-secondOptions "--xboard-arg=Skill Level=0" &
 wait
 
 status=0

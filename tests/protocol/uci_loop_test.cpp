@@ -111,8 +111,9 @@ TEST(UciBinary, FirstCommandChoosesTheProtocol) {
         EXPECT_EQ(MissingInOrder(result.output, r.replies), "") << result.output;
         EXPECT_EQ(result.output.find(r.absent), std::string::npos) << result.output;
         if (r.replies[0] == "uciok\n") {
-            // After the banner's prompt only UCI lines.
-            const size_t start = result.output.find("> ") + 2;
+            // After the banner's prompt, on a line of its own, only UCI lines.
+            const size_t start = result.output.find("\n> \nid name ") + 4;
+            ASSERT_LT(start, result.output.size()) << result.output;
             EXPECT_TRUE(OnlyUciLines(result.output.substr(start))) << result.output;
         }
     }
