@@ -150,7 +150,7 @@ bool DeadlineReached() {
 }
 
 bool HardLimitReached() {
-    return NowMs() >= searchHardDeadline;
+    return searchHardDeadline != kNoHardLimit && NowMs() >= searchHardDeadline;
 }
 
 } // namespace quorvel
