@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "position/move.h"
-#include "protocol/command_loop.h"
+#include "position/game_state.h"
 #include "protocol/engine_turn.h"
 #include "protocol/move_input.h"
 

@@ -60,6 +60,9 @@ extern char     captureMark; // separator of the last formatted capture
 // Writes the seven-character text of a move of the current position (not yet made).
 void FormatMoveText(const Move& m, char text[kMoveTextSize]);
 
+// Writes a move of the current position in coordinate notation (e2e4, e1g1, e7e8q).
+void FormatCoordinateMove(const Move& m, char text[kMoveTextSize]);
+
 // Plays a move generated for the current position; pathLength grows by one.
 void MakeMove(const Move& m);
 

@@ -4,7 +4,7 @@
 
 #include "eval/pst.h"
 #include "main/settings.h"
-#include "protocol/command_loop.h"
+#include "position/game_state.h"
 #include "protocol/engine_turn.h"
 
 namespace quorvel {
@@ -21,6 +21,8 @@ int      insufficientMaterial;
 int      futilePosition;
 
 namespace {
+constexpr uint32_t kEndgameMaterial = 5000; // each side's material at most this: the endgame
+
 // The values are stored in 16 bits; a configured value beyond them keeps its low bits.
 void SetBothColours(Piece kind, int64_t value) {
     pieceValue[kind]              = uint16_t(value);
@@ -127,6 +129,15 @@ void MaterialCensus() {
     // 9. - 10. Values and scaling
     RebuildPieceValues();
     ScaleOwnTables(PawnDivisor(pieceValue[kPawn | kWhite]));
+}
+
+bool UpdateEndgameFlag() {
+    if (endgameReached) return false;
+    if (uint32_t(materialTotal[kWhite]) > kEndgameMaterial
+        || uint32_t(materialTotal[kBlack]) > kEndgameMaterial)
+        return false;
+    endgameReached = 1;
+    return true;
 }
 
 } // namespace quorvel

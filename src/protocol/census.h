@@ -37,4 +37,8 @@ void RebuildPieceValues();
 // The full census: flags, bonuses, capture charge, draw conditions, values, scaling.
 void MaterialCensus();
 
+// Sets endgameReached once both sides' material has fallen to the endgame's; returns
+// true when it is set now.
+bool UpdateEndgameFlag();
+
 } // namespace quorvel

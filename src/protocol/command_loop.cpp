@@ -25,18 +25,9 @@ namespace quorvel {
 
 char    inputLine[kLineBufferSize];
 char    commandWord[kLineBufferSize];
-int     forceMode;
-uint8_t computerSide = kBlack;
-int     analyzeMode;
 int     xboardMode;
-int     icsMode;
 int     engineInitialised;
-int     receivedMoveCount;
 int     blackToMoveHint;
-int     positionEdited;
-int32_t moveTimeBudget;
-int32_t engineClock;
-int32_t clockIncrement;
 int32_t memorySize;
 int16_t bestScore;
 
@@ -356,7 +347,8 @@ bool OnNopost(const char*) {
 }
 
 bool OnXboard(const char*) {
-    xboardMode = 1;
+    xboardMode   = 1;
+    remarkPrefix = kGuiRemarkPrefix;
     std::printf("feature done=0\n");
     return true;
 }
@@ -565,6 +557,7 @@ void EndIfQuitHeard() {
 }
 
 void ResetProtocolState() {
+    ResetGameState();
     inputLine[0] = commandWord[0] = '\0';
     forceMode                     = 0;
     computerSide                  = kBlack;

@@ -19,11 +19,10 @@ int futileAnnounced;
 
 namespace {
 
-constexpr uint32_t kEndgameMaterial   = 5000;
-constexpr int16_t  kOwnMateScore      = 9999;
-constexpr int      kDrawOfferMoves    = 240;
-constexpr int16_t  kDrawAcceptScore   = -300;
-constexpr int      kOfferClearings[5] = { 300, 320, 340, 360, 380 };
+constexpr int16_t kOwnMateScore      = 9999;
+constexpr int     kDrawOfferMoves    = 240;
+constexpr int16_t kDrawAcceptScore   = -300;
+constexpr int     kOfferClearings[5] = { 300, 320, 340, 360, 380 };
 
 // A position the engine can neither search nor play in: an edited position that is
 // not a legal chess position, or a game whose path is full.
@@ -103,32 +102,6 @@ void ConsiderDrawOffers() {
 }
 
 } // namespace
-
-bool UpdateEndgameFlag() {
-    if (endgameReached) return false;
-    if (uint32_t(materialTotal[kWhite]) > kEndgameMaterial
-        || uint32_t(materialTotal[kBlack]) > kEndgameMaterial)
-        return false;
-    endgameReached = 1;
-    return true;
-}
-
-void FormatCoordinateMove(const Move& m, char text[kMoveTextSize]) {
-    int n     = 0;
-    text[n++] = char('a' + FileOf(m.from) - 1);
-    text[n++] = char('0' + RankOf(m.from));
-    text[n++] = char('a' + FileOf(m.to) - 1);
-    text[n++] = char('0' + RankOf(m.to));
-    if (m.promotion & kKnight)
-        text[n++] = 'n';
-    else if (m.promotion & kBishop)
-        text[n++] = 'b';
-    else if (m.promotion & kRook)
-        text[n++] = 'r';
-    else if (m.promotion & kQueen)
-        text[n++] = 'q';
-    text[n] = '\0';
-}
 
 bool EngineTurn() {
     if (RefuseUnplayable()) return false;

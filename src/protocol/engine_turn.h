@@ -14,10 +14,6 @@ extern int futileAnnounced; // the futile-position offer was made
 // Runs one engine turn. Returns true when the game ended by resignation or a claim.
 bool EngineTurn();
 
-// Sets endgameReached once both sides' material has fallen to the endgame's; returns
-// true when it is set now.
-bool UpdateEndgameFlag();
-
 // Whether the engine accepts the opponent's draw offer.
 bool AnswerDrawOffer();
 
@@ -26,8 +22,5 @@ void HandleDrawOffer();
 
 // The analyze command's search of the current position; its move is not played.
 void AnalyzePosition(int depth);
-
-// Writes a move of the current position in coordinate notation (e2e4, e1g1, e7e8q).
-void FormatCoordinateMove(const Move& m, char text[kMoveTextSize]);
 
 } // namespace quorvel

@@ -10,6 +10,7 @@
 #include "main/platform.h"
 #include "main/settings.h"
 #include "main/startup.h"
+#include "position/game_state.h"
 #include "protocol/uci_go.h"
 #include "protocol/uci_options.h"
 #include "protocol/uci_output.h"
@@ -199,6 +200,7 @@ void HandleUciLineDuringSearch(const std::string& line) {
 void UciLoop(const char* firstLine) {
     // The banner ends with the terminal's prompt; the replies start on a line of their own.
     std::printf("\n");
+    remarkPrefix = kUciRemarkPrefix;
     HandleUciLine(firstLine);
     std::string line;
     while (!quitRequested) {

@@ -7,7 +7,6 @@
 #include "hash/trans_table.h"
 #include "position/board.h"
 #include "protocol/census.h"
-#include "protocol/engine_turn.h"
 #include "search/clock.h"
 #include "search/stats.h"
 #include "search/think.h"

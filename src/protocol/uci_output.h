@@ -13,7 +13,8 @@
 
 namespace quorvel {
 
-inline constexpr int kCentipawnsPerPawn = 100;
+inline constexpr int         kCentipawnsPerPawn = 100;
+inline constexpr const char* kUciRemarkPrefix   = "info string "; // the engine's diagnostics
 
 // The score words of an info line for a score in the engine's units from the side to
 // move's view: "cp C" with 100 for the pawn value in force, or "mate M" in moves,

@@ -1,0 +1,21 @@
+#include "position/game_state.h"
+
+#include "position/board.h"
+
+namespace quorvel {
+
+int         forceMode;
+uint8_t     computerSide = kBlack;
+int         analyzeMode;
+int         icsMode;
+int         positionEdited;
+const char* remarkPrefix = "";
+
+void ResetGameState() {
+    forceMode    = 0;
+    computerSide = kBlack;
+    analyzeMode = icsMode = positionEdited = 0;
+    remarkPrefix                           = "";
+}
+
+} // namespace quorvel
