@@ -273,7 +273,7 @@ int16_t PositionalSum(uint8_t colour) {
 
 void ComputePositionalScores() {
     positionalScore[kWhite] = PositionalSum(kWhite);
-    std::printf("\n");
+    if (separatorLines) std::printf("\n");
     positionalScore[kBlack] = PositionalSum(kBlack);
 }
 

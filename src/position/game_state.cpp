@@ -9,13 +9,15 @@ uint8_t     computerSide = kBlack;
 int         analyzeMode;
 int         icsMode;
 int         positionEdited;
-const char* remarkPrefix = "";
+const char* remarkPrefix   = "";
+int         separatorLines = 1;
 
 void ResetGameState() {
     forceMode    = 0;
     computerSide = kBlack;
     analyzeMode = icsMode = positionEdited = 0;
     remarkPrefix                           = "";
+    separatorLines                         = 1;
 }
 
 } // namespace quorvel

@@ -15,6 +15,7 @@ extern int         analyzeMode;    // analysis: no mate or lost score ends the s
 extern int         icsMode;        // tellics lines are printed while set
 extern int         positionEdited; // a position was set up with edit
 extern const char* remarkPrefix;   // put before the engine's diagnostics ("# " under a GUI)
+extern int         separatorLines; // the engine separates its messages with empty lines
 
 // Puts the game state back to its values at process start.
 void ResetGameState();

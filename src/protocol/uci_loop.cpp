@@ -200,7 +200,8 @@ void HandleUciLineDuringSearch(const std::string& line) {
 void UciLoop(const char* firstLine) {
     // The banner ends with the terminal's prompt; the replies start on a line of their own.
     std::printf("\n");
-    remarkPrefix = kUciRemarkPrefix;
+    remarkPrefix   = kUciRemarkPrefix;
+    separatorLines = 0; // a UCI host reads nothing but its own lines
     HandleUciLine(firstLine);
     std::string line;
     while (!quitRequested) {
@@ -208,12 +209,13 @@ void UciLoop(const char* firstLine) {
             line = deferredLines.front();
             deferredLines.pop_front();
         } else if (!ReadUciLine(line)) {
-            // The end of input: the allocation counters, as info, then the end.
-            RunWithRemarksAsInfo(PrintAllocationCounts);
             break;
         }
         HandleUciLine(line);
     }
+    // After quit or at the end of input, with every search given back: the allocation
+    // counters show that nothing is left over.
+    RunWithRemarksAsInfo(PrintAllocationCounts);
     EndProcess();
 }
 

@@ -115,6 +115,8 @@ TEST(UciBinary, FirstCommandChoosesTheProtocol) {
             const size_t start = result.output.find("\n> \nid name ") + 4;
             ASSERT_LT(start, result.output.size()) << result.output;
             EXPECT_TRUE(OnlyUciLines(result.output.substr(start))) << result.output;
+            EXPECT_NE(
+                result.output.find("info string Allocated move lists: 0\n"), std::string::npos);
         }
     }
 }

@@ -12,12 +12,14 @@
 #include "main/initialise.h"
 #include "main/line_reader.h"
 #include "main/platform.h"
+#include "position/game_state.h"
 #include "protocol/uci_loop.h"
+#include "protocol/uci_output.h"
 #include "support/capture.h"
 
 namespace quorvel::test {
 
-// Whether every line that is not empty is one a UCI host knows.
+// Whether every line is one a UCI host knows (no empty lines either).
 inline bool OnlyUciLines(const std::string& text) {
     static const char* const kWords[]
         = { "id ", "option ", "uciok", "readyok", "info ", "bestmove " };
@@ -26,7 +28,7 @@ inline bool OnlyUciLines(const std::string& text) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         const std::string line  = text.substr(start, end - start);
-        bool              known = line.empty();
+        bool              known = false;
         for (const char* word : kWords) known = known || line.rfind(word, 0) == 0;
         if (!known) return false;
         start = end + 1;
@@ -45,6 +47,7 @@ protected:
         CaptureStdout([] { ResetEngineState(); });
         endByException = true;
         PinSeedSeconds(424242);
+        UseUciTexts();
         // The engine hears its input during searches: a pipe that stays open, so that
         // a search hears only what a test writes into it.
         int ends[2];
@@ -63,9 +66,15 @@ protected:
         CaptureStdout([] { ResetEngineState(); });
     }
 
-    // Puts the whole engine back to its start, as between two processes.
+    // Puts the whole engine back to its start, as between two processes, with the
+    // texts the UCI loop chooses when it starts.
     static void ResetEngineStateQuietly() {
         CaptureStdout([] { ResetEngineState(); });
+        UseUciTexts();
+    }
+    static void UseUciTexts() {
+        remarkPrefix   = kUciRemarkPrefix;
+        separatorLines = 0;
     }
 
     // Puts text on the engine's input, to be heard during the next search.
