@@ -82,24 +82,30 @@ GoLimits ReadGoLimits(const std::string& arguments) {
     return limits;
 }
 
-bool SearchesUntilStop(const GoLimits& limits) {
+bool AnalysesUntilStop(const GoLimits& limits) {
     return limits.infinite
         || (limits.wtime == kNoLimit && limits.btime == kNoLimit && limits.movetime == kNoLimit
             && limits.depth == kNoLimit && limits.nodes == kNoLimit);
+}
+
+bool SearchesUntilStop(const GoLimits& limits) {
+    return limits.ponder || AnalysesUntilStop(limits);
 }
 
 int8_t ApplyGoLimits(const GoLimits& limits) {
     nodeLimit = limits.nodes == kNoLimit        ? kNoNodeLimit
         : limits.nodes >= int64_t(kNoNodeLimit) ? kNoNodeLimit - 1
                                                 : uint32_t(limits.nodes);
-    if (SearchesUntilStop(limits)) {
+    if (AnalysesUntilStop(limits)) {
         ApplyAnalyzeBudget();
         return kAnalysisDepth;
     }
     // Each go brings its own control: a time per move of an earlier go ends here.
     ApplyLevelCommand();
     const int32_t own = sideToMove == kWhite ? limits.wtime : limits.btime;
-    if (limits.movetime != kNoLimit)
+    if (limits.ponder)
+        ApplyAnalyzeBudget(); // until the hit
+    else if (limits.movetime != kNoLimit)
         ApplyMoveTimeCommand(limits.movetime);
     else if (own != kNoLimit)
         ApplyTimeCommand(own / kMsPerCentisecond);
@@ -114,7 +120,8 @@ int8_t ApplyGoLimits(const GoLimits& limits) {
 GoResult SearchForGo(const GoLimits& limits) {
     GoResult result;
     if (!HasLegalMove()) return result;
-    analyzeMode = SearchesUntilStop(limits) ? 1 : 0;
+    // A ponder search follows the rules of the search it becomes at the hit.
+    analyzeMode = AnalysesUntilStop(limits) ? 1 : 0;
     if (!analyzeMode) UpdateEndgameFlag();
     MaterialCensus();
     const int8_t depth = ApplyGoLimits(limits);
@@ -124,6 +131,12 @@ GoResult SearchForGo(const GoLimits& limits) {
     nodeLimit     = kNoNodeLimit;
     analyzeMode   = 0;
     return result;
+}
+
+void ApplyPonderHit(GoLimits limits) {
+    limits.ponder = false;
+    ApplyGoLimits(limits);
+    RestartSearchClock();
 }
 
 } // namespace quorvel

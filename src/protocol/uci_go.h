@@ -30,11 +30,15 @@ struct GoLimits {
 // Reads the words after "go"; unknown words and their numbers are passed over.
 GoLimits ReadGoLimits(const std::string& arguments);
 
-// Whether the limits leave the search to run until stop: infinite, or no limit at all.
+// Whether the limits leave the search to run until stop: infinite, pondering (until
+// ponderhit or stop), or no limit at all.
 bool SearchesUntilStop(const GoLimits& limits);
 
+// Whether the limits ask for analysis: infinite or no limit at all (pondering aside).
+bool AnalysesUntilStop(const GoLimits& limits);
+
 // Sets the engine's budget, depth limit and node budget for these limits; returns the
-// depth limit to search with.
+// depth limit to search with. A ponder search has no time of its own until the hit.
 int8_t ApplyGoLimits(const GoLimits& limits);
 
 // The result of a search: the move and the reply it expects ("from" 0 when none).
@@ -51,5 +55,9 @@ void ReportUciVariation(int depth, int score, const PathMove* chain, VariationEv
 // Searches the current position under the limits; the front end registered as the
 // search's host prints the iteration lines. With no legal move the result holds no move.
 GoResult SearchForGo(const GoLimits& limits);
+
+// The ponder hit: the search in progress goes on as the timed search of its limits,
+// its budget starting now.
+void ApplyPonderHit(GoLimits limits);
 
 } // namespace quorvel

@@ -29,7 +29,9 @@ constexpr const char* kAuthor     = "Orlavin";
 bool                    gameStarted;   // a new game has been prepared
 bool                    quitRequested; // quit arrived; the process ends after the search
 bool                    stopReceived;  // stop arrived during the current search
-bool                    untilStop;     // the current search ends only by stop
+bool                    untilStop;     // the current search ends only by stop (or the hit)
+bool                    pondering;     // the current search ponders until ponderhit or stop
+GoLimits                searchLimits;  // the limits of the current search
 std::deque<std::string> deferredLines; // lines that arrived during a search
 
 // A new game: the configuration file, the host's options over it, then the rest of
@@ -94,7 +96,10 @@ void WaitForStop() {
 void HearDuringSearch() {
     std::string line;
     if (!ReadUciLine(line)) {
-        if (untilStop) RequestSearchStop();
+        if (untilStop) {
+            stopReceived = true;
+            RequestSearchStop();
+        }
         return;
     }
     HandleUciLineDuringSearch(line);
@@ -105,8 +110,10 @@ constexpr SearchHost kUciHost = { HearDuringSearch, ReportUciVariation };
 void OnGo(const std::string& arguments) {
     if (!gameStarted) StartGame();
     const GoLimits limits = ReadGoLimits(arguments);
+    searchLimits          = limits;
     stopReceived          = false;
     untilStop             = SearchesUntilStop(limits);
+    pondering             = limits.ponder;
     SetSearchHost(&kUciHost);
     const GoResult result = SearchForGo(limits);
     if (untilStop) WaitForStop();
@@ -192,6 +199,14 @@ void HandleUciLineDuringSearch(const std::string& line) {
         AbortSearch();
     } else if (word == "isready") {
         std::printf("readyok\n");
+    } else if (word == "ponderhit") {
+        if (!pondering) return;
+        // The expected move came: the same search goes on, timed from now; one that
+        // has already ended gives its move at once.
+        pondering    = false;
+        untilStop    = false;
+        stopReceived = true;
+        ApplyPonderHit(searchLimits);
     } else {
         deferredLines.push_back(line);
     }
@@ -220,7 +235,8 @@ void UciLoop(const char* firstLine) {
 }
 
 void ResetUciState() {
-    gameStarted = quitRequested = stopReceived = untilStop = false;
+    gameStarted = quitRequested = stopReceived = untilStop = pondering = false;
+    searchLimits                                                       = GoLimits {};
     deferredLines.clear();
     ResetHostOptions();
 }

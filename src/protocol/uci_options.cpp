@@ -57,6 +57,7 @@ constexpr int kKeepChoiceCount   = int(sizeof kKeepChoices / sizeof kKeepChoices
 constexpr const char* kHashName      = "Hash";
 constexpr const char* kClearHashName = "Clear Hash";
 constexpr const char* kKeepName      = "Keep Method";
+constexpr const char* kPonderName    = "Ponder"; // the host decides when to ponder
 constexpr int         kMinHashMb     = 2;
 constexpr int         kMaxHashMb     = 160;
 // The table sizes the command line and the configuration file offer, as index bits.
@@ -128,6 +129,7 @@ void PrintUciOptions() {
     std::printf("option name %s type spin default %d min %d max %d\n", kHashName,
         kDefaultHashMegabytes, kMinHashMb, kMaxHashMb);
     std::printf("option name %s type button\n", kClearHashName);
+    std::printf("option name %s type check default false\n", kPonderName);
     std::printf(
         "option name %s type combo default %s", kKeepName, kKeepChoices[kDefaultKeepChoice].name);
     for (const KeepChoice& choice : kKeepChoices) std::printf(" var %s", choice.name);
@@ -144,6 +146,7 @@ void SetUciOption(const std::string& arguments) {
         ClearTable();
         return;
     }
+    if (SameName(name, kPonderName)) return;
     if (SameName(name, kHashName)) {
         int32_t mb = 0;
         if (!ReadSpin(value, kMinHashMb, kMaxHashMb, mb)) {

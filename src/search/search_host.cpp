@@ -59,6 +59,11 @@ void StartSearchPolling() {
     stopRequested = abortRequested = iterationCompleted = false;
 }
 
+void RestartSearchClock() {
+    StartSearchClock();
+    if (iterationCompleted) ArmHardLimit();
+}
+
 void NoteIterationComplete() {
     iterationCompleted = true;
 }

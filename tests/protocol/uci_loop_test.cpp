@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "protocol/uci_session.h"
+#include "support/paced_engine.h"
 #include "support/test_support.h"
 
 namespace quorvel::test {
@@ -38,6 +39,7 @@ TEST_F(UciConversation, RepliesInOrder) {
             { "id name Quorvel 3.05wb KV\nid author Orlavin\n",
                 "option name Hash type spin default 10 min 2 max 160\n",
                 "option name Clear Hash type button\n",
+                "option name Ponder type check default false\n",
                 "option name Keep Method type combo default Big1 var New var Old var Deep var "
                 "Big1 var BigAll\n",
                 "option name pawn_value type spin default 80 min 1 max 500\n", "uciok\n" },
@@ -57,6 +59,12 @@ TEST_F(UciConversation, RepliesInOrder) {
             { "position startpos", "go wtime 3600000 btime 3600000" }, { "bestmove " }, "" },
         { "quit during a search owes no move", "quit\n", { "position startpos", "go infinite" },
             { "info depth 1 " }, "bestmove" },
+        { "ponderhit makes pondering the timed search", "ponderhit\n",
+            { "position startpos moves e2e4 e7e5", "go ponder wtime 2000 btime 2000" },
+            { "info depth 1 ", "bestmove " }, "" },
+        { "stop ends pondering", "stop\n",
+            { "position startpos moves e2e4", "go ponder wtime 600000 btime 600000" },
+            { "info depth 1 ", "bestmove " }, "" },
         { "stop without legal moves", "stop\n",
             { "position fen k7/1R6/1K6/8/8/8/8/8 b - - 0 1", "go infinite" }, { "bestmove 0000\n" },
             "info depth" },
@@ -119,6 +127,24 @@ TEST(UciBinary, FirstCommandChoosesTheProtocol) {
                 result.output.find("info string Allocated move lists: 0\n"), std::string::npos);
         }
     }
+}
+
+// Pondering waits for the host: on a clock that would end a search within a few
+// milliseconds, no move comes until ponderhit, and then it comes by itself.
+TEST(UciBinary, PonderingWaitsForTheHit) {
+    PacedEngine engine;
+    engine.Send("uci");
+    ASSERT_TRUE(engine.WaitFor("uciok\n", 0));
+    engine.Send("position startpos moves e2e4 e7e5");
+    const size_t start = engine.Mark();
+    engine.Send("go ponder wtime 200 btime 200");
+    ASSERT_TRUE(engine.WaitFor("info depth 1 ", start));
+    engine.Pause(0.5);
+    EXPECT_EQ(engine.Since(start).find("bestmove"), std::string::npos) << engine.Since(start);
+    engine.Send("ponderhit");
+    EXPECT_TRUE(engine.WaitFor("bestmove ", start));
+    engine.Send("quit");
+    EXPECT_EQ(engine.WaitForExit(), 0);
 }
 
 } // namespace
