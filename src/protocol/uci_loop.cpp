@@ -23,7 +23,6 @@ namespace quorvel {
 namespace {
 
 constexpr size_t      kMaxUciLine = 65536;
-constexpr int         kReadPiece  = 256;
 constexpr const char* kAuthor     = "Orlavin";
 
 bool                    gameStarted;   // a new game has been prepared
