@@ -211,22 +211,30 @@ void HandleUciLineDuringSearch(const std::string& line) {
     }
 }
 
-void UciLoop(const char* firstLine) {
+void StartUci(const char* firstLine) {
     // The banner ends with the terminal's prompt; the replies start on a line of their own.
     std::printf("\n");
     remarkPrefix   = kUciRemarkPrefix;
     separatorLines = 0; // a UCI host reads nothing but its own lines
     HandleUciLine(firstLine);
+}
+
+bool RunNextUciLine() {
+    if (quitRequested) return false;
     std::string line;
-    while (!quitRequested) {
-        if (!deferredLines.empty()) {
-            line = deferredLines.front();
-            deferredLines.pop_front();
-        } else if (!ReadUciLine(line)) {
-            break;
-        }
-        HandleUciLine(line);
+    if (!deferredLines.empty()) {
+        line = deferredLines.front();
+        deferredLines.pop_front();
+    } else if (!ReadUciLine(line)) {
+        return false;
     }
+    HandleUciLine(line);
+    return !quitRequested;
+}
+
+void UciLoop(const char* firstLine) {
+    StartUci(firstLine);
+    while (RunNextUciLine()) { }
     // After quit or at the end of input, with every search given back: the allocation
     // counters show that nothing is left over.
     RunWithRemarksAsInfo(PrintAllocationCounts);

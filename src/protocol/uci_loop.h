@@ -14,6 +14,11 @@ bool IsUciCommand(const char* line);
 // and ends the process.
 [[noreturn]] void UciLoop(const char* firstLine);
 
+// The loop's steps: the start with the first line, then one line at a time (a line
+// kept from a search first); the step returns false after quit or at the end of input.
+void StartUci(const char* firstLine);
+bool RunNextUciLine();
+
 // Handles one whole line as the loop does.
 void HandleUciLine(const std::string& line);
 
