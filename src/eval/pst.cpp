@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "position/move.h"
 #include "position/game_state.h"
+#include "position/move.h"
 #include "protocol/engine_turn.h"
 #include "protocol/move_input.h"
 
