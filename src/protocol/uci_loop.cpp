@@ -22,8 +22,9 @@ namespace quorvel {
 
 namespace {
 
-constexpr size_t      kMaxUciLine = 65536;
-constexpr const char* kAuthor     = "Orlavin";
+constexpr size_t      kMaxUciLine   = 65536;
+constexpr size_t      kMaxKeptLines = 256; // lines kept from one search at most
+constexpr const char* kAuthor       = "Orlavin";
 
 bool                    gameStarted;   // a new game has been prepared
 bool                    quitRequested; // quit arrived; the process ends after the search
@@ -206,8 +207,11 @@ void HandleUciLineDuringSearch(const std::string& line) {
         untilStop    = false;
         stopReceived = true;
         ApplyPonderHit(searchLimits);
-    } else {
+    } else if (deferredLines.size() < kMaxKeptLines) {
         deferredLines.push_back(line);
+    } else {
+        PrintInfoString(
+            "too many lines during the search; left out: " + line.substr(0, kInputPiece));
     }
 }
 

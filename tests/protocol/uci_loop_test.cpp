@@ -34,6 +34,9 @@ struct Conversation {
 };
 
 TEST_F(UciConversation, RepliesInOrder) {
+    std::string flood; // more lines during one search than are kept for after it
+    for (int i = 0; i < 300; ++i) flood += "position startpos\n";
+    flood += "stop\n";
     const Conversation kConversations[] = {
         { "handshake", "", { "uci" },
             { "id name Quorvel 3.05wb KV\nid author Orlavin\n",
@@ -65,6 +68,11 @@ TEST_F(UciConversation, RepliesInOrder) {
         { "stop ends pondering", "stop\n",
             { "position startpos moves e2e4", "go ponder wtime 600000 btime 600000" },
             { "info depth 1 ", "bestmove " }, "" },
+        { "lines kept from a search are bounded", flood.c_str(),
+            { "position startpos", "go infinite" },
+            { "info string too many lines during the search; left out: position startpos\n",
+                "bestmove " },
+            "" },
         { "stop without legal moves", "stop\n",
             { "position fen k7/1R6/1K6/8/8/8/8/8 b - - 0 1", "go infinite" }, { "bestmove 0000\n" },
             "info depth" },
