@@ -25,8 +25,19 @@
 namespace quorvel {
 
 void InitialiseEngine() {
+    ForgetLastGame();
     ReadConfigFile(kConfigFileName);
     PrepareNewGame();
+}
+
+void ForgetLastGame() {
+    // A new game starts as the first game of the process does: nothing the census,
+    // the engine's turn or the search learnt from the last game's material carries
+    // over. The piece-square tables keep their scaling, which accumulates over games.
+    ResetCensus();
+    ResetTurnState();
+    settings.depthCap = Settings {}.depthCap;
+    longCastleFlag    = 0;
 }
 
 void PrepareNewGame() {

@@ -7,8 +7,10 @@ namespace quorvel {
 // Runs the whole sequence; every new game repeats it.
 void InitialiseEngine();
 
-// Everything the new game needs after the configuration file: a front end that lays
-// settings of its own over the file's reads the file, applies them, then calls this.
+// The steps of InitialiseEngine around the configuration file, for a front end that
+// lays settings of its own over the file's: it forgets the last game, reads the file,
+// applies its settings, then prepares the new game.
+void ForgetLastGame();
 void PrepareNewGame();
 
 // Puts every process-wide variable of the engine back to its value at process start:

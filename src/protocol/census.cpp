@@ -4,6 +4,7 @@
 
 #include "eval/pst.h"
 #include "main/settings.h"
+#include "position/fen.h"
 #include "position/game_state.h"
 #include "protocol/engine_turn.h"
 
@@ -22,6 +23,11 @@ int      futilePosition;
 
 namespace {
 constexpr uint32_t kEndgameMaterial = 5000; // each side's material at most this: the endgame
+
+// The pawn values as they stood before the last-pawn doubling, so that a new game
+// can take them back.
+int32_t pawnValueBeforeDoubling;
+int32_t pawnValueEndgameBeforeDoubling;
 
 // The values are stored in 16 bits; a configured value beyond them keeps its low bits.
 void SetBothColours(Piece kind, int64_t value) {
@@ -85,7 +91,9 @@ void MaterialCensus() {
 
     // 3. Last pawn
     if (!pawnValuesDoubled && n.pawns[kWhite] + n.pawns[kBlack] == 1) {
-        pawnValuesDoubled = 1;
+        pawnValuesDoubled              = 1;
+        pawnValueBeforeDoubling        = settings.pawnValue;
+        pawnValueEndgameBeforeDoubling = settings.pawnValueEndgame;
         settings.pawnValue *= 2;
         settings.pawnValueEndgame *= 2;
     }
@@ -118,16 +126,20 @@ void MaterialCensus() {
         if (total == 0 || minorOnly) insufficientMaterial = 1;
     }
 
-    // 8. Futile material
-    if (total == 2
-        && (n.rooks[kWhite] + n.rooks[kBlack] == 2 || n.rooks[kWhite] + n.bishops[kBlack] == 2
-            || n.knights[kWhite] + n.knights[kBlack] == 2)) {
+    // 8. Futile material: one piece each (rook against rook, White's rook against
+    // Black's bishop, knight against knight), or two knights, which cannot force mate
+    // even on one side. Two rooks or two bishops on one side can.
+    const bool rookEach      = n.rooks[kWhite] == 1 && n.rooks[kBlack] == 1;
+    const bool rookAndBishop = n.rooks[kWhite] == 1 && n.bishops[kBlack] == 1;
+    const bool twoKnights    = n.knights[kWhite] + n.knights[kBlack] == 2;
+    if (total == 2 && (rookEach || rookAndBishop || twoKnights)) {
         futilePosition = 1;
         drawOffered    = 1;
     }
 
-    // 9. - 10. Values and scaling
+    // 9. - 10. Values, the material totals they make, and scaling
     RebuildPieceValues();
+    for (uint8_t c = 0; c < kColourCount; ++c) materialTotal[c] = MaterialFromScratch(c);
     ScaleOwnTables(PawnDivisor(pieceValue[kPawn | kWhite]));
 }
 
@@ -138,6 +150,19 @@ bool UpdateEndgameFlag() {
         return false;
     endgameReached = 1;
     return true;
+}
+
+void ResetCensus() {
+    if (pawnValuesDoubled) {
+        settings.pawnValue        = pawnValueBeforeDoubling;
+        settings.pawnValueEndgame = pawnValueEndgameBeforeDoubling;
+    }
+    whiteBareKing = whiteOnlyPawns = blackBareKing = blackOnlyPawns = 0;
+    pawnValuesDoubled = bishopPairBonus = rookBonus = 0;
+    insufficientMaterial = futilePosition = 0;
+
+    settings.bishopBonus  = Settings {}.bishopBonus;
+    settings.captureBonus = Settings {}.captureBonus;
 }
 
 } // namespace quorvel

@@ -34,11 +34,19 @@ PieceCounts CountPieces();
 // Clears pieceValue and fills both colours' codes for the current phase and bonuses.
 void RebuildPieceValues();
 
-// The full census: flags, bonuses, capture charge, draw conditions, values, scaling.
+// The full census: flags, bonuses, capture charge, draw conditions, values, the
+// material totals they give, scaling.
 void MaterialCensus();
 
 // Sets endgameReached once both sides' material has fallen to the endgame's; returns
 // true when it is set now.
 bool UpdateEndgameFlag();
+
+// Forgets what the census learnt in the last game, so that a new game starts as the
+// first game of the process does: the lone-material, draw and bonus flags clear, the
+// bishop bonus and the capture charge at their start values, and the pawn values as
+// they were before the last-pawn doubling. The configuration file, read after it,
+// still has the last word on the pawn values.
+void ResetCensus();
 
 } // namespace quorvel

@@ -471,7 +471,7 @@ constexpr SearchHost kXboardHost = { HearDuringSearch, nullptr };
 // search of the analysis gets the whole analysis budget.
 void RunAnalysis() {
     analysisPending = false;
-    moveTimeBudget  = kAnalyzeBudget; // new, for one, sets it to 0
+    ApplyAnalyzeBudget(); // new, for one, sets it to 0
     AnalyzePosition(kAnalyzeDepth);
     EndIfQuitHeard();
     if (SearchStopWasRequested() && !InputEnded()) analysisPending = true;

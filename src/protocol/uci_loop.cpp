@@ -39,6 +39,7 @@ std::deque<std::string> deferredLines; // lines that arrived during a search
 // and the end-of-search statistics of the configuration are xboard texts and stay off.
 void StartGame() {
     RunWithRemarksAsInfo([] {
+        ForgetLastGame();
         ReadConfigFile(kConfigFileName);
         ApplyHostOptions();
         settings.showThinking  = 0;

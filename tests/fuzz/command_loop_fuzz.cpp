@@ -29,12 +29,12 @@ void RunLoop() {
                 forceMode = 1;
             else if (EngineTurn())
                 return;
-            fuzz::CheckPosition("EngineTurn", false);
+            fuzz::CheckPosition("EngineTurn");
             continue;
         }
         if (!NextCommandLine(inputLine)) return;
         HandleLine(inputLine);
-        fuzz::CheckPosition("HandleLine", false);
+        fuzz::CheckPosition("HandleLine");
     }
 }
 
