@@ -121,8 +121,11 @@ void SearchFirstRootMove(int d, int16_t& score, int16_t& lastValue) {
     const int16_t v    = int16_t(-Search(int8_t(d - 1), int16_t(-beta), int16_t(-alpha), slot));
     lastValue          = v;
     if (stopSearch) {
+        // An aborted search is of a position the front end has already left: its
+        // line would read as one of the next position's.
         if (d == 1) score = 0;
-        ReportVariation(d, score, rootPaths[0], VariationEvent::kFirstMove);
+        if (!SearchWasAborted())
+            ReportVariation(d, score, rootPaths[0], VariationEvent::kFirstMove);
     } else if (v >= beta) {
         ReportVariation(d, v, rootPaths[0], VariationEvent::kFailHigh);
         const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-kInfinity), int16_t(-v), slot));

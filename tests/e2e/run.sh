@@ -4,8 +4,13 @@
 # a sudden-death and at an incremental time control, positions with Black to move and
 # both sides' castling rights (set up through edit), the opening 1.a3 with the engine
 # as Black, promotion races where an under-promotion wins, 40 moves in 3 s, a fixed
-# time per move, a fixed depth, coordinate move notation, and resignation with draw offers and claims
-# switched on. The suite fails when any game ends by an
+# time per move, a fixed depth, coordinate move notation, resignation with draw offers
+# and claims switched on, and Quorvel speaking UCI through Debian's polyglot adapter
+# against hoichess and against Stockfish (UCI too, at its lowest skill level); besides
+# the matches, two sessions driven as a user drives xboard
+# (tests/e2e/gui_session.py with xdotool): Analysis Mode through a short game with
+# forward, back and a move made on the board, and Move Now during a search of an hour.
+# The suite fails when any game ends by an
 # illegal move, a false claim, a time forfeit, a crash or disconnection, or without a
 # proper result. The game records and xboard's debug logs stay in the folder printed
 # at the end.
@@ -17,7 +22,7 @@ root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
 here="$root/tests/e2e"
 match="$root/tools/match.py"
 
-for program in xvfb-run xboard hoichess fairymax polyglot stockfish python3; do
+for program in xvfb-run Xvfb xdotool xboard hoichess fairymax polyglot stockfish python3; do
   if ! command -v "$program" > /dev/null && [ ! -x "/usr/games/$program" ]; then
     echo "e2e: $program is missing (tools/ensure-packages.sh installs it)" >&2
     exit 1
@@ -47,6 +52,15 @@ scenario() {
   display=$((display + 1))
   python3 "$match" --engine "$engine" --out "$results/$name" --json "$results/$name.json" \
     --display "$display" --timeout 900 "$@" > "$results/$name.txt" 2>&1
+  echo $? > "$results/$name.status"
+}
+
+# name: a session of tests/e2e/gui_session.py
+session() {
+  local name=$1
+  display=$((display + 1))
+  python3 "$here/gui_session.py" --engine "$engine" --out "$results/$name" --session "$name" \
+    --display "$display" > "$results/$name.txt" 2>&1
   echo $? > "$results/$name.status"
 }
 
@@ -92,6 +106,10 @@ scenario uci --games 2 --tc 0:10 --inc 0.3 --xboard-arg=-fUCI &
 sleep 1
 scenario uci-stockfish --games 2 --tc 0:10 --inc 0.3 --opponent stockfish --xboard-arg=-fUCI \
   --xboard-arg=-sUCI --xboard-arg=-secondOptions "--xboard-arg=Skill Level=0" &
+sleep 1
+session analysis &
+sleep 1
+session move-now &
 wait
 
 status=0
