@@ -1,7 +1,7 @@
 // The UCI front end fed arbitrary bytes as its standard input, as when the first
 // command was uci: the loop's own steps run (lines heard during searches included)
 // until quit or the end of input, with the searches kept small before every line
-// (the engine's rule for lone material raises a lower depth cap). Afterwards nothing
+// (a new game and the engine's rule for lone material raise a lower depth cap). Afterwards nothing
 // may stay allocated and the position must agree with a recomputation.
 #include "fuzz_support.h"
 #include "main/line_reader.h"
@@ -19,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FILE* input = fuzz::OpenAsInput(data, size);
     SetEngineInput(input);
     try {
+        // The game is prepared before the input's first line: a new game puts the depth
+        // cap back, so a go that prepared one would search unbounded.
         StartUci("uci");
+        HandleUciLine("isready");
         do {
             fuzz::LimitSearch();
         } while (RunNextUciLine());
@@ -28,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     SetEngineInput(stdin);
     std::fclose(input);
-    fuzz::CheckPosition("UciLoop", false);
+    fuzz::CheckPosition("UciLoop");
     fuzz::CheckNothingAllocated("UCI loop");
     return 0;
 }
