@@ -186,7 +186,8 @@ def time_use(log_text, label="first", time_adjust=0):
                 st_ms, clock_ms = None, None
                 if len(words) > 1 and words[1].isdigit():
                     moves_per_control = int(words[1])
-            elif text == "go" or COORDINATE_WORD.match(text):
+            elif text == "go" or COORDINATE_WORD.match(text) or words[0] == "usermove":
+                # (through polyglot the GUI's moves come as usermove lines)
                 if text == "go":
                     go_bonus_ms = 2 * moves_per_control
                 asked_at, depth = stamp, 0

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "position/game_state.h"
 #include "position/move.h"
-#include "protocol/command_loop.h"
 #include "protocol/engine_turn.h"
 #include "protocol/move_input.h"
 
@@ -273,7 +273,7 @@ int16_t PositionalSum(uint8_t colour) {
 
 void ComputePositionalScores() {
     positionalScore[kWhite] = PositionalSum(kWhite);
-    std::printf("\n");
+    if (separatorLines) std::printf("\n");
     positionalScore[kBlack] = PositionalSum(kBlack);
 }
 

@@ -15,6 +15,7 @@
 #include "protocol/edit.h"
 #include "protocol/engine_turn.h"
 #include "protocol/move_input.h"
+#include "protocol/uci_loop.h"
 #include "search/clock.h"
 #include "search/ordering.h"
 #include "search/stats.h"
@@ -24,6 +25,12 @@
 namespace quorvel {
 
 void InitialiseEngine() {
+    ForgetLastGame();
+    ReadConfigFile(kConfigFileName);
+    PrepareNewGame();
+}
+
+void ForgetLastGame() {
     // A new game starts as the first game of the process does: nothing the census,
     // the engine's turn or the search learnt from the last game's material carries
     // over. The piece-square tables keep their scaling, which accumulates over games.
@@ -31,7 +38,9 @@ void InitialiseEngine() {
     ResetTurnState();
     settings.depthCap = Settings {}.depthCap;
     longCastleFlag    = 0;
-    ReadConfigFile(kConfigFileName);
+}
+
+void PrepareNewGame() {
     InitTransTable();
     GenerateKeys();
     CheckKeys();
@@ -146,6 +155,7 @@ void ResetTransTable() {
 void ResetEngineState() {
     ResetSettings();
     ResetProtocolState();
+    ResetUciState();
     ResetPosition();
     ResetKeys();
     ResetGameControl();

@@ -7,6 +7,12 @@ namespace quorvel {
 // Runs the whole sequence; every new game repeats it.
 void InitialiseEngine();
 
+// The steps of InitialiseEngine around the configuration file, for a front end that
+// lays settings of its own over the file's: it forgets the last game, reads the file,
+// applies its settings, then prepares the new game.
+void ForgetLastGame();
+void PrepareNewGame();
+
 // Puts every process-wide variable of the engine back to its value at process start:
 // settings, protocol state, board and ply stack, keys, tables, census, endgame and
 // draw state, counters, search state, and frees the transposition table. In-process

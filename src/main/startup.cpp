@@ -1,17 +1,26 @@
 #include "main/startup.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
+#include "main/line_reader.h"
 #include "main/platform.h"
 #include "main/settings.h"
 #include "movegen/move_list.h"
 #include "protocol/command_loop.h"
+#include "protocol/uci_loop.h"
 #include "search/variation.h"
 
 namespace quorvel {
 
 namespace {
+bool IsBlankText(const char* text) {
+    for (const char* p = text; *p; ++p)
+        if (!std::isspace(static_cast<unsigned char>(*p))) return false;
+    return true;
+}
+
 struct HashOption {
     const char* name;
     int         bits;
@@ -55,7 +64,17 @@ int RunEngine(int argc, const char* const* argv) {
     InstallInterruptHandler();
     ReadOptions(argc, argv);
     PrintBanner();
-    CommandLoop();
+    // The first command chooses the protocol for the rest of the process: uci for the
+    // UCI front end, anything else for the xboard command loop. Blank lines before it
+    // are passed over, as the command loop passes them over.
+    bool read = ReadInputLine(inputLine);
+    while (read && IsBlankText(inputLine)) read = ReadInputLine(inputLine);
+    if (read) {
+        if (IsUciCommand(inputLine))
+            UciLoop(inputLine);
+        else
+            CommandLoop(inputLine);
+    }
     PrintAllocationCounts();
     return 0;
 }

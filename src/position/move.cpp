@@ -8,8 +8,8 @@
 #include "hash/trans_table.h"
 #include "main/settings.h"
 #include "position/bitboards.h"
+#include "position/game_state.h"
 #include "protocol/census.h"
-#include "protocol/command_loop.h"
 
 namespace quorvel {
 
@@ -155,6 +155,23 @@ void FormatMoveText(const Move& m, char text[kMoveTextSize]) {
     text[5]           = RankCharacter(m.to);
     text[6]           = m.promotion != kEmpty ? PromotionLetter(m.promotion) : ' ';
     text[7]           = '\0';
+}
+
+void FormatCoordinateMove(const Move& m, char text[kMoveTextSize]) {
+    int n     = 0;
+    text[n++] = char('a' + FileOf(m.from) - 1);
+    text[n++] = char('0' + RankOf(m.from));
+    text[n++] = char('a' + FileOf(m.to) - 1);
+    text[n++] = char('0' + RankOf(m.to));
+    if (m.promotion & kKnight)
+        text[n++] = 'n';
+    else if (m.promotion & kBishop)
+        text[n++] = 'b';
+    else if (m.promotion & kRook)
+        text[n++] = 'r';
+    else if (m.promotion & kQueen)
+        text[n++] = 'q';
+    text[n] = '\0';
 }
 
 void MakeMove(const Move& m) {

@@ -80,6 +80,9 @@ inline HashKey KeySharedByChildren() {
     return key;
 }
 
+// Writes a move of the current position in coordinate notation (e2e4, e1g1, e7e8q).
+void FormatCoordinateMove(const Move& m, char text[kMoveTextSize]);
+
 // Plays a move generated for the current position; pathLength grows by one.
 void MakeMove(const Move& m);
 

@@ -5,7 +5,7 @@
 #include "eval/pst.h"
 #include "main/settings.h"
 #include "position/fen.h"
-#include "protocol/command_loop.h"
+#include "position/game_state.h"
 #include "protocol/engine_turn.h"
 
 namespace quorvel {
@@ -22,6 +22,7 @@ int      insufficientMaterial;
 int      futilePosition;
 
 namespace {
+constexpr uint32_t kEndgameMaterial = 5000; // each side's material at most this: the endgame
 
 // The pawn values as they stood before the last-pawn doubling, so that a new game
 // can take them back.
@@ -140,6 +141,15 @@ void MaterialCensus() {
     RebuildPieceValues();
     for (uint8_t c = 0; c < kColourCount; ++c) materialTotal[c] = MaterialFromScratch(c);
     ScaleOwnTables(PawnDivisor(pieceValue[kPawn | kWhite]));
+}
+
+bool UpdateEndgameFlag() {
+    if (endgameReached) return false;
+    if (uint32_t(materialTotal[kWhite]) > kEndgameMaterial
+        || uint32_t(materialTotal[kBlack]) > kEndgameMaterial)
+        return false;
+    endgameReached = 1;
+    return true;
 }
 
 void ResetCensus() {

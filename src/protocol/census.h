@@ -38,6 +38,10 @@ void RebuildPieceValues();
 // material totals they give, scaling.
 void MaterialCensus();
 
+// Sets endgameReached once both sides' material has fallen to the endgame's; returns
+// true when it is set now.
+bool UpdateEndgameFlag();
+
 // Forgets what the census learnt in the last game, so that a new game starts as the
 // first game of the process does: the lone-material, draw and bonus flags clear, the
 // bishop bonus and the capture charge at their start values, and the pawn values as

@@ -26,18 +26,9 @@ namespace quorvel {
 
 char    inputLine[kLineBufferSize];
 char    commandWord[kLineBufferSize];
-int     forceMode;
-uint8_t computerSide = kBlack;
-int     analyzeMode;
 int     xboardMode;
-int     icsMode;
 int     engineInitialised;
-int     receivedMoveCount;
 int     blackToMoveHint;
-int     positionEdited;
-int32_t moveTimeBudget;
-int32_t engineClock;
-int32_t clockIncrement;
 int32_t memorySize;
 int16_t bestScore;
 
@@ -386,7 +377,8 @@ bool OnNopost(const char*) {
 }
 
 bool OnXboard(const char*) {
-    xboardMode = 1;
+    xboardMode   = 1;
+    remarkPrefix = kGuiRemarkPrefix;
     std::printf("feature done=0\n");
     return true;
 }
@@ -512,7 +504,7 @@ void HearDuringSearch() {
     while (!stopSearch && !PendingLinesFull() && InputWaiting()) HearOneLine();
 }
 
-constexpr SearchHost kXboardHost = { HearDuringSearch };
+constexpr SearchHost kXboardHost = { HearDuringSearch, nullptr };
 
 // Analysis searches the position until a line interrupts it, or until its depth
 // limit or its budget ends it; then it waits for the position to change. Every
@@ -593,8 +585,9 @@ void ServeCommands() {
     HearInputDuringSearches(false);
 }
 
-void CommandLoop() {
+void CommandLoop(const char* firstLine) {
     forceMode = 1;
+    KeepLine(firstLine);
     ServeCommands();
 }
 
@@ -609,6 +602,7 @@ void EndIfQuitHeard() {
 }
 
 void ResetProtocolState() {
+    ResetGameState();
     inputLine[0] = commandWord[0] = '\0';
     forceMode                     = 0;
     computerSide                  = kBlack;

@@ -5,33 +5,29 @@
 
 #include <cstdint>
 
+#include "position/game_state.h"
+#include "search/clock.h"
+
 namespace quorvel {
 
-inline constexpr int kLineBufferSize = 256; // 255 characters and a NUL per read
+inline constexpr int         kLineBufferSize  = 256;  // 255 characters and a NUL per read
+inline constexpr const char* kGuiRemarkPrefix = "# "; // a GUI shows such lines as comments
 
 extern char    inputLine[kLineBufferSize];   // the line last read, with its line feed
 extern char    commandWord[kLineBufferSize]; // its first word; also the engine's move text
-extern int     forceMode;                    // the engine does not start thinking by itself
-extern uint8_t computerSide;                 // colour the engine plays
-extern int     analyzeMode;                  // set by analyze, cleared by exit
 extern int     xboardMode;                   // set by xboard; no prompt while set
-extern int     icsMode;                      // tellics lines are printed while set
 extern int     engineInitialised;            // InitialiseEngine has run at least once
-extern int     receivedMoveCount;            // moves accepted from the GUI, plus one per black
 extern int     blackToMoveHint;              // a2a3 arrived before any move was counted
-extern int     positionEdited;               // a position was set up with edit
-extern int32_t moveTimeBudget;               // milliseconds the next search may start iterations in
-extern int32_t engineClock;    // engine's clock from time (centiseconds), base from level
-extern int32_t clockIncrement; // the increment from level
-extern int32_t memorySize;     // the last value of memory
-extern int16_t bestScore;      // score of the move chosen by the last search
+extern int32_t memorySize;                   // the last value of memory
+extern int16_t bestScore;                    // score of the move chosen by the last search
 
 // Whether the loop runs the engine's turn now: the engine plays the side to move, it
 // is not in force mode, and no colour word since the last go or move holds it back.
 bool EngineIsToMove();
 
-// Runs the loop until the end of input or the end of a game by resignation or claim.
-void CommandLoop();
+// Runs the loop, starting with the first line already read, until the end of input or
+// the end of a game by resignation or claim.
+void CommandLoop(const char* firstLine);
 
 // The loop itself, without setting force mode first (CommandLoop does): while it
 // runs, the search hears the input through it.

@@ -20,11 +20,10 @@ int futileAnnounced;
 
 namespace {
 
-constexpr uint32_t kEndgameMaterial   = 5000;
-constexpr int16_t  kOwnMateScore      = 9999;
-constexpr int      kDrawOfferMoves    = 240;
-constexpr int16_t  kDrawAcceptScore   = -300;
-constexpr int      kOfferClearings[5] = { 300, 320, 340, 360, 380 };
+constexpr int16_t kOwnMateScore      = 9999;
+constexpr int     kDrawOfferMoves    = 240;
+constexpr int16_t kDrawAcceptScore   = -300;
+constexpr int     kOfferClearings[5] = { 300, 320, 340, 360, 380 };
 
 // A position the engine can neither search nor play in: one that is no legal chess
 // position (tested before every search, since a colour word can turn a legal set-up
@@ -48,12 +47,8 @@ bool RefuseUnplayable() {
 }
 
 void AnnounceEndgame() {
-    if (endgameReached || analyzeMode) return;
-    if (uint32_t(materialTotal[kWhite]) <= kEndgameMaterial
-        && uint32_t(materialTotal[kBlack]) <= kEndgameMaterial) {
-        endgameReached = 1;
-        std::printf("\n[Quorvel] endgame reached\n");
-    }
+    if (analyzeMode) return;
+    if (UpdateEndgameFlag()) std::printf("\n[Quorvel] endgame reached\n");
 }
 
 // Returns true when the engine resigns.
@@ -114,23 +109,6 @@ void ConsiderDrawOffers() {
 }
 
 } // namespace
-
-void FormatCoordinateMove(const Move& m, char text[kMoveTextSize]) {
-    int n     = 0;
-    text[n++] = char('a' + FileOf(m.from) - 1);
-    text[n++] = char('0' + RankOf(m.from));
-    text[n++] = char('a' + FileOf(m.to) - 1);
-    text[n++] = char('0' + RankOf(m.to));
-    if (m.promotion & kKnight)
-        text[n++] = 'n';
-    else if (m.promotion & kBishop)
-        text[n++] = 'b';
-    else if (m.promotion & kRook)
-        text[n++] = 'r';
-    else if (m.promotion & kQueen)
-        text[n++] = 'q';
-    text[n] = '\0';
-}
 
 bool EngineTurn() {
     if (RefuseUnplayable()) return false;

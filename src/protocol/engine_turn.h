@@ -27,7 +27,4 @@ void HandleDrawOffer();
 // The analyze command's search of the current position; its move is not played.
 void AnalyzePosition(int depth);
 
-// Writes a move of the current position in coordinate notation (e2e4, e1g1, e7e8q).
-void FormatCoordinateMove(const Move& m, char text[kMoveTextSize]);
-
 } // namespace quorvel

@@ -5,10 +5,13 @@
 
 #include "main/platform.h"
 #include "main/settings.h"
-#include "protocol/command_loop.h"
 
 namespace quorvel {
 
+int32_t      moveTimeBudget;
+int32_t      engineClock;
+int32_t      clockIncrement;
+int          receivedMoveCount;
 int64_t      searchDeadline;
 int64_t      searchHardDeadline = kNoHardLimit;
 double       searchStartTime;

@@ -36,12 +36,16 @@ inline constexpr int64_t kMoveTimeMarginMs = 100;
 // A hard limit that no clock sets.
 inline constexpr int64_t kNoHardLimit = INT64_MAX;
 
-extern int64_t      searchDeadline;     // NowMs at the search start plus the budget
-extern int64_t      searchHardDeadline; // NowMs past which the search stops inside an iteration
-extern double       searchStartTime;    // wall clock in seconds at the search start
-extern BudgetSource budgetSource;       // what set moveTimeBudget
-extern int32_t      fixedMoveTimeMs;    // the time per move of an st in force, 0 without one
-extern int64_t      clockLeftMs;        // the clock of the last time command, -1 when unknown
+extern int32_t moveTimeBudget;       // milliseconds the next search may start iterations in
+extern int32_t engineClock;          // engine's clock from time (centiseconds), base from level
+extern int32_t clockIncrement;       // the increment from level
+extern int     receivedMoveCount;    // moves accepted from the GUI, plus one per black; go reads it
+extern int64_t searchDeadline;       // NowMs at the search start plus the budget
+extern int64_t searchHardDeadline;   // NowMs past which the search stops inside an iteration
+extern double  searchStartTime;      // wall clock in seconds at the search start
+extern BudgetSource budgetSource;    // what set moveTimeBudget
+extern int32_t      fixedMoveTimeMs; // the time per move of an st in force, 0 without one
+extern int64_t      clockLeftMs;     // the clock of the last time command, -1 when unknown
 
 // Clamps a budget computed in 64 bits to the 32-bit range.
 int32_t ClampBudget(int64_t ms);

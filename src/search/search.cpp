@@ -8,7 +8,7 @@
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
-#include "protocol/command_loop.h"
+#include "position/game_state.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
 #include "search/search_host.h"
@@ -87,12 +87,12 @@ bool TableMoveFits(const Move& m) {
 }
 
 void PrintTableMoveDiagnostic(const char* format, const char* text) {
-    if (xboardMode) std::printf("# ");
+    std::printf("%s", remarkPrefix);
     std::printf(format, text);
 }
 
 void PrintIllegalMoveCount(int count) {
-    if (xboardMode) std::printf("# ");
+    std::printf("%s", remarkPrefix);
     std::printf("Error (illegal moves): %d\n", count);
 }
 

@@ -24,6 +24,16 @@ void SetSearchHost(const SearchHost* frontEnd) {
     host = frontEnd;
 }
 
+void ReportVariation(int depth, int score, const PathMove* chain, VariationEvent event) {
+    if (host != nullptr && host->reportVariation != nullptr) {
+        host->reportVariation(depth, score, chain, event);
+        return;
+    }
+    if (event == VariationEvent::kFirstMove || event == VariationEvent::kFailHigh
+        || event == VariationEvent::kFailLow)
+        PrintThinkingLine(depth, score, chain);
+}
+
 void PollSearch() {
     pollCountdown = kPollInterval;
     if (host != nullptr && host->onInputWaiting != nullptr && !stopSearch && InputWaiting())
@@ -53,6 +63,11 @@ bool SearchWasAborted() {
 
 void StartSearchPolling() {
     stopRequested = abortRequested = iterationCompleted = false;
+}
+
+void RestartSearchClock() {
+    StartSearchClock();
+    if (iterationCompleted) ArmHardLimit();
 }
 
 void NoteIterationComplete() {

@@ -11,13 +11,25 @@
 #include <cstdint>
 
 #include "position/move.h"
+#include "search/variation.h"
 
 namespace quorvel {
+
+// Why the driver reports a variation of the root.
+enum class VariationEvent {
+    kFirstMove,  // the first root move's result in an iteration
+    kFailHigh,   // its result failed high; a re-search follows
+    kFailLow,    // its result failed low; a re-search follows
+    kResearched, // the re-search's result
+    kNewLeader,  // a later root move took the lead
+};
 
 // What a front end gives the search. Every entry may be left empty.
 struct SearchHost {
     // Input is waiting while the search runs: read it and handle it.
     void (*onInputWaiting)();
+    // The driver found a variation of the root; empty: the thinking lines.
+    void (*reportVariation)(int depth, int score, const PathMove* chain, VariationEvent event);
 };
 
 // Where the search stands, for a status request during the search.
@@ -42,6 +54,10 @@ void SetSearchHost(const SearchHost* host);
 // or when the wall clock has passed the search's hard limit.
 void PollSearch();
 
+// Reports a variation of the root to the front end. Without one that takes it, the
+// thinking line is printed for the first move's results before any re-search.
+void ReportVariation(int depth, int score, const PathMove* chain, VariationEvent event);
+
 // Counts a node towards the next poll; the search calls it wherever it counts one.
 inline void CountPollNode() {
     if (--pollCountdown == 0) PollSearch();
@@ -63,6 +79,11 @@ bool SearchWasAborted();
 // Clears the requests; the driver calls it at the start of every search. The poll
 // count runs on from one search to the next.
 void StartSearchPolling();
+
+// Turns the running search into one timed from now on, by the budget now in force (a
+// ponder hit: the time searched so far was the opponent's). The iterations searched
+// so far are kept; the hard limit holds at once when one is complete.
+void RestartSearchClock();
 
 // The driver reports that an iteration has been searched to its end.
 void NoteIterationComplete();

@@ -10,8 +10,8 @@
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
+#include "position/game_state.h"
 #include "protocol/census.h"
-#include "protocol/command_loop.h"
 #include "search/clock.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
@@ -29,6 +29,7 @@ Move*     rootMoves;
 uint8_t   rootMoveCount;
 PathMove* rootPaths[kRootSlots];
 double    searchElapsed;
+Move      expectedReply;
 int       searchDepth;
 int       searchRootIndex = -1;
 
@@ -44,6 +45,7 @@ void StartSearch() {
     searchIsTimed  = FirstIterationGuaranteed();
     movesGenerated = generatorCalls = 0;
     shortestMateFound               = 0;
+    expectedReply                   = Move {};
     stopSearch                      = 0;
     StartSearchPolling();
     searchDepth     = 0;
@@ -101,6 +103,12 @@ bool NodeBudgetSpent() {
     return nodeLimit != kNoNodeLimit && stats.nodes - stats.creditedNodes >= nodeLimit;
 }
 
+// Takes the result of the first root move's re-search after a failed window.
+void ReportResearch(int d, int16_t result, int16_t& score) {
+    score = result;
+    ReportVariation(d, score, rootPaths[0], VariationEvent::kResearched);
+}
+
 // Searches the first root move with the aspiration window around the last score.
 void SearchFirstRootMove(int d, int16_t& score, int16_t& lastValue) {
     int16_t alpha = -kInfinity, beta = kInfinity;
@@ -116,18 +124,19 @@ void SearchFirstRootMove(int d, int16_t& score, int16_t& lastValue) {
         // An aborted search is of a position the front end has already left: its
         // line would read as one of the next position's.
         if (d == 1) score = 0;
-        if (!SearchWasAborted()) PrintThinkingLine(d, score, rootPaths[0]);
+        if (!SearchWasAborted())
+            ReportVariation(d, score, rootPaths[0], VariationEvent::kFirstMove);
     } else if (v >= beta) {
-        PrintThinkingLine(d, v, rootPaths[0]);
+        ReportVariation(d, v, rootPaths[0], VariationEvent::kFailHigh);
         const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-kInfinity), int16_t(-v), slot));
-        if (!stopSearch) score = r;
+        if (!stopSearch) ReportResearch(d, r, score);
     } else if (v <= alpha) {
-        PrintThinkingLine(d, v, rootPaths[0]);
+        ReportVariation(d, v, rootPaths[0], VariationEvent::kFailLow);
         const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-v), kInfinity, slot));
-        if (!stopSearch) score = r;
+        if (!stopSearch) ReportResearch(d, r, score);
     } else {
         score = v;
-        PrintThinkingLine(d, score, rootPaths[0]);
+        ReportVariation(d, score, rootPaths[0], VariationEvent::kFirstMove);
     }
 }
 
@@ -141,6 +150,7 @@ void SearchLaterRootMove(int d, int i, int16_t& score, int16_t& lastValue) {
         const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-kInfinity), int16_t(-v), slot));
         if (!stopSearch) score = r;
         MoveToHead(i);
+        if (!stopSearch) ReportVariation(d, score, rootPaths[0], VariationEvent::kNewLeader);
     }
 }
 
@@ -251,7 +261,8 @@ void Think(int8_t depthLimit, Move& bestMove, int16_t& score) {
     const int counter = limit <= 0 ? 1 : Iterate(limit, score);
 
     // End: the result, release, credits, reports and the root store
-    bestMove = rootMoves[0];
+    bestMove      = rootMoves[0];
+    expectedReply = rootPaths[0]->next != nullptr ? rootPaths[0]->next->move : Move {};
     ReleaseMoveList(rootMoves);
     rootMoves = nullptr;
     for (int i = 0; i < rootMoveCount; ++i) {

@@ -25,6 +25,7 @@ extern Move*     rootMoves;             // the root moves in their current order
 extern uint8_t   rootMoveCount;         // how many
 extern PathMove* rootPaths[kRootSlots]; // variation of each root move
 extern double    searchElapsed;         // seconds from the search start to the last move loop's end
+extern Move      expectedReply;         // second move of the chosen variation, from 0 when none
 extern int       searchDepth;           // the iteration in progress, 0 before the first
 extern int       searchRootIndex;       // the root move being searched, -1 before the first
 

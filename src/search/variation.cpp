@@ -7,7 +7,7 @@
 #include "main/memory_marks.h"
 #include "main/platform.h"
 #include "main/settings.h"
-#include "protocol/command_loop.h"
+#include "position/game_state.h"
 #include "search/clock.h"
 #include "search/stats.h"
 #include "search/think.h"

@@ -6,17 +6,18 @@
 # home but no castling rights and one with an en-passant square (all set up through
 # setboard), the opening 1.a3 with the engine as Black, promotion races where an
 # under-promotion wins, 40 moves in 3 s, a fixed time per move, a fixed depth,
-# coordinate move notation, and resignation with draw offers and claims switched on.
-# The suite fails when any game ends by an illegal move, a false claim, a time
-# forfeit, a crash or disconnection, or without a proper result. Besides the matches:
-# short human games in Machine White and Machine Black mode, from the start and from
-# a set-up position, the human's moves typed on xboard's board
-# (tests/e2e/human_game.py); an illegal set-up position, which the engine must refuse
-# without playing a move on a board that is not the GUI's; and two sessions driven as
-# a user drives xboard (tests/e2e/gui_session.py with xdotool): Analysis Mode through a
-# short game with forward, back and a move made on the board, and Move Now during a
-# search of an hour. The game records and xboard's debug logs stay in the folder
-# printed at the end.
+# coordinate move notation, resignation with draw offers and claims switched on, and
+# Quorvel speaking UCI through Debian's polyglot adapter against hoichess and against
+# Stockfish (UCI too, at its lowest skill level). The suite fails when any game ends
+# by an illegal move, a false claim, a time forfeit, a crash or disconnection, or
+# without a proper result. Besides the matches: short human games in Machine White and
+# Machine Black mode, from the start and from a set-up position, the human's moves
+# typed on xboard's board (tests/e2e/human_game.py); an illegal set-up position, which
+# the engine must refuse without playing a move on a board that is not the GUI's; and
+# two sessions driven as a user drives xboard (tests/e2e/gui_session.py with xdotool):
+# Analysis Mode through a short game with forward, back and a move made on the board,
+# and Move Now during a search of an hour. The game records and xboard's debug logs
+# stay in the folder printed at the end.
 #
 # Usage: tests/e2e/run.sh [REPO_ROOT]   (uses $QUORVEL_E2E_ENGINE when set, else
 # REPO_ROOT/build/quorvel when it exists, otherwise builds the engine in REPO_ROOT/build-e2e)
@@ -25,7 +26,7 @@ root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
 here="$root/tests/e2e"
 match="$root/tools/match.py"
 
-for program in xvfb-run Xvfb xdotool xboard hoichess fairymax python3; do
+for program in xvfb-run Xvfb xdotool xboard hoichess fairymax polyglot stockfish python3; do
   if ! command -v "$program" > /dev/null && [ ! -x "/usr/games/$program" ]; then
     echo "e2e: $program is missing (tools/ensure-packages.sh installs it)" >&2
     exit 1
@@ -130,6 +131,13 @@ sleep 1
 python3 "$match" --engine "$engine" --out "$results/illegal-position" --display $((display + 40)) \
   --timeout 120 --games 1 --tc 0:05 --inc 0 --positions "$here/illegal_position.fen" \
   > "$results/illegal-position.log" 2>&1 &
+sleep 1
+# xboard runs a UCI engine through polyglot, which it starts by name from the PATH
+# (match.py adds /usr/games); the Skill Level reaches Stockfish as a polyglot option.
+scenario uci --games 2 --tc 0:10 --inc 0.3 --xboard-arg=-fUCI &
+sleep 1
+scenario uci-stockfish --games 2 --tc 0:10 --inc 0.3 --opponent stockfish --xboard-arg=-fUCI \
+  --xboard-arg=-sUCI --xboard-arg=-secondOptions "--xboard-arg=Skill Level=0" &
 sleep 1
 session analysis &
 sleep 1

@@ -11,7 +11,7 @@ seconds=${FUZZ_SECONDS:-60}
 timeout=${FUZZ_TIMEOUT:-10}
 rss=${FUZZ_RSS_MB:-2048}
 build=${FUZZ_BUILD:-$root/build-fuzz}
-targets=(command_loop config edit move_input fen)
+targets=(command_loop config edit move_input fen uci_loop)
 
 CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORVEL_FUZZ=ON -DQUORVEL_SANITIZE=ON -DQUORVEL_TESTS=OFF -DQUORVEL_BENCHMARKS=OFF > /dev/null

@@ -144,8 +144,10 @@ run_case coordinate-moves "" '*coordinate_moves 1' "$game" \
 run_case hash-option "-hash-3 x" none "$game" \
   '^Initializing transposition table \(65536 entries \* 20\) --> 1310720 bytes$' \
   '^move  [a-h][1-8]-[a-h][1-8] $'
-run_case engine-as-white "" none 'xboard\nnew\nsd 2\ngo\nquit\n' \
-  '^move  [a-h][1-8]-[a-h][1-8] $' '^quorvel terminating!$'
+# (a quit right after go would be heard during the search and end the engine before its
+# move: the end of input lets the move go out)
+run_case engine-as-white "" none 'xboard\nnew\nsd 2\ngo\n' \
+  '^move  [a-h][1-8]-[a-h][1-8] $' '^Allocated path moves: 0$'
 
 # 6. The unpacked tools
 perft=$("$unpacked/usr/games/quorvel-perft" "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1" 3)

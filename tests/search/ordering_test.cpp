@@ -204,7 +204,7 @@ TEST(RootOrdering, TableMoveGoesToTheHeadOrIsReported) {
         for (const int xboard : { 0, 1 }) {
             SCOPED_TRACE(std::string(c.name) + (xboard ? " (xboard)" : ""));
             SetUpSearch(kOrderFen);
-            xboardMode = xboard;
+            remarkPrefix = xboard ? kGuiRemarkPrefix : "";
             std::memset(historyTable, 0, sizeof historyTable);
             Move stored {};
             if (*c.stored) {

@@ -490,7 +490,7 @@ TEST(SearchTable, IllegalStoredMoveIsReportedAndIgnored) {
     for (const int xboard : { 0, 1 }) {
         SCOPED_TRACE(xboard);
         SetUpSearch(kLeafChildren);
-        xboardMode = xboard;
+        remarkPrefix = xboard ? kGuiRemarkPrefix : "";
         StoreTable(keyHistory[pathLength], 5, kBoundExact, bogus, 999, 0, startPly);
         ProbeResult tt;
         ASSERT_TRUE(ProbeTable(keyHistory[pathLength], tt));
@@ -517,7 +517,7 @@ TEST(SearchTable, IllegalRootMoveCountedAtTheEndOfTheSearch) {
     for (const int xboard : { 0, 1 }) {
         SCOPED_TRACE(xboard);
         SetUpSearch(kLeafChildren);
-        xboardMode = xboard;
+        remarkPrefix = xboard ? kGuiRemarkPrefix : "";
         Move bogus {};
         bogus.from = Square(kA1 + 7 + 2 * 16);
         bogus.to   = Square(bogus.from + 16);

@@ -1,0 +1,23 @@
+#include "position/game_state.h"
+
+#include "position/board.h"
+
+namespace quorvel {
+
+int         forceMode;
+uint8_t     computerSide = kBlack;
+int         analyzeMode;
+int         icsMode;
+int         positionEdited;
+const char* remarkPrefix   = "";
+int         separatorLines = 1;
+
+void ResetGameState() {
+    forceMode    = 0;
+    computerSide = kBlack;
+    analyzeMode = icsMode = positionEdited = 0;
+    remarkPrefix                           = "";
+    separatorLines                         = 1;
+}
+
+} // namespace quorvel
