@@ -43,8 +43,9 @@ bool IsWouldBlock() {
 }
 
 // Reads more bytes behind the buffered ones; waits for them only when wait is set.
-void Fill(bool wait) {
-    if (inputEnded) return;
+// Returns whether it found more bytes or the end.
+bool Fill(bool wait) {
+    if (inputEnded) return false;
     if (start > 0) {
         std::memmove(buffer, buffer + start, size_t(end - start));
         end -= start;
@@ -55,19 +56,20 @@ void Fill(bool wait) {
         const size_t n = std::fread(buffer + end, 1, room, source);
         end += int(n);
         if (n == 0) inputEnded = true;
-        return;
+        return true;
     }
-    if (!wait && !Readable(0)) return;
+    if (!wait && !Readable(0)) return false;
     ssize_t n = read(descriptor, buffer + end, room);
     // A signal, or a descriptor left non-blocking by whoever started us: try again
     // (after waiting for it, when waiting is allowed).
     while (n < 0 && (errno == EINTR || (IsWouldBlock() && wait && Readable(kForever))))
         n = read(descriptor, buffer + end, room);
-    if (n < 0 && IsWouldBlock()) return;
+    if (n < 0 && IsWouldBlock()) return false;
     if (n <= 0)
         inputEnded = true; // end of input, or an error that ends it as well
     else
         end += int(n);
+    return true;
 }
 
 } // namespace
@@ -95,8 +97,7 @@ bool ReadInputLine(char line[kInputPiece + 1]) {
 }
 
 bool InputWaiting() {
-    if (PieceLength() != 0) return true;
-    Fill(false);
+    while (PieceLength() == 0 && Fill(false)) { }
     return PieceLength() != 0 || (inputEnded && !endReported);
 }
 

@@ -91,6 +91,16 @@ bool ReadNumber(const char* line, int32_t& value) {
     return ReadNumbers(line, targets, 1) == 1;
 }
 
+// The status line of a search in progress: elapsed centiseconds, nodes, depth, root
+// moves left and in all, and the root move being searched.
+void PrintSearchStatus() {
+    const SearchProgress p                   = CurrentSearchProgress();
+    char                 move[kMoveTextSize] = "";
+    if (p.current.from != kNoSquare) FormatCoordinateMove(p.current, move);
+    std::printf("stat01: %d %lu %d %d %d %s\n", p.elapsedCentiseconds, (unsigned long)p.nodes,
+        p.depth, p.movesLeft, p.totalMoves, move);
+}
+
 // The table's commands. A handler returns false when the word is not a command in
 // the current state, so that the line goes on to the later entries and move input.
 void SayTerminating() {
@@ -107,6 +117,14 @@ bool OnExit(const char*) {
     if (!analyzeMode) return false;
     analyzeMode     = 0;
     analysisPending = false;
+    return true;
+}
+
+// The status request of analysis; between two searches of an analysis it reports the
+// last one. Outside analysis the full stop goes on to move input, as ever.
+bool OnStatus(const char*) {
+    if (!analyzeMode) return false;
+    PrintSearchStatus();
     return true;
 }
 
@@ -351,6 +369,7 @@ struct Command {
 const Command kCommands[] = {
     { "quit", OnQuit },
     { "exit", OnExit },
+    { ".", OnStatus },
     { "go", OnGo },
     { "new", OnNew },
     { "sd", OnSd },
@@ -416,16 +435,6 @@ bool ActsAtOnce(const char* word) {
     return analyzeMode && IsWord(word, "ping");
 }
 
-// The status line of a search in progress: elapsed centiseconds, nodes, depth, root
-// moves left and in all, and the root move being searched.
-void PrintSearchStatus() {
-    const SearchProgress p                   = CurrentSearchProgress();
-    char                 move[kMoveTextSize] = "";
-    if (p.current.from != kNoSquare) FormatCoordinateMove(p.current, move);
-    std::printf("stat01: %d %lu %d %d %d %s\n", p.elapsedCentiseconds, (unsigned long)p.nodes,
-        p.depth, p.movesLeft, p.totalMoves, move);
-}
-
 void HearDuringSearch() {
     if (PendingLinesFull()) return; // the rest waits in the stream
     char line[kLineBufferSize];
@@ -466,9 +475,11 @@ void HearDuringSearch() {
 constexpr SearchHost kXboardHost = { HearDuringSearch };
 
 // Analysis searches the position until a line interrupts it, or until its depth
-// limit or its budget ends it; then it waits for the position to change.
+// limit or its budget ends it; then it waits for the position to change. Every
+// search of the analysis gets the whole analysis budget.
 void RunAnalysis() {
     analysisPending = false;
+    moveTimeBudget  = kAnalyzeBudget; // new, for one, sets it to 0
     AnalyzePosition(kAnalyzeDepth);
     EndIfQuitHeard();
     if (SearchStopWasRequested() && !InputEnded()) analysisPending = true;

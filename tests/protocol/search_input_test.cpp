@@ -69,21 +69,127 @@ TEST(SearchInput, MoveNowPlaysTheSearchedBestMove) {
     EXPECT_EQ(engine.WaitForExit(), 0);
 }
 
-// quit during a long search ends the engine at once, without a move, and the search
-// has given back everything it held.
-TEST(SearchInput, QuitEndsALongSearch) {
+const std::string kCounters = "Allocated move lists: 0\nAllocated path moves: 0\n";
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size()
+        && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// How a long search (the engine's own, or analysis) ends when the GUI quits or its
+// input ends: quit ends either at once, without a move, once the search has given
+// back all it held; the end of input lets the engine's own search end as it would and
+// the move go out, and ends analysis at once.
+TEST(SearchInput, QuitAndTheEndOfInputDuringALongSearch) {
+    struct Case {
+        const char* name;
+        const char* search; // the lines that start it
+        bool        quit;   // quit, else the end of input
+        bool        move;   // a move line comes
+        const char* tail;   // the output ends with this
+    } cases[] = {
+        { "quit during the engine's search", "st 1000\ngo\n", true, false,
+            "\nquorvel terminating!\n" },
+        { "quit during analysis", "analyze\n", true, false, "\nquorvel terminating!\n" },
+        { "end of input during the engine's search", "st 1\ngo\n", false, true,
+            "\nbest move score = " },
+        { "end of input during analysis", "analyze\n", false, false, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PacedEngine engine;
+        SendLines(engine, kStart + "post\n" + c.search);
+        const size_t mark = engine.Mark();
+        ASSERT_TRUE(engine.WaitFor("\n 3 ", mark));
+        if (c.quit)
+            engine.Send("quit");
+        else
+            engine.CloseInput();
+        EXPECT_EQ(engine.WaitForExit(), 0);
+        const std::string out = engine.Since(mark);
+        EXPECT_TRUE(EndsWith(out, kCounters)) << out;
+        const std::string before = out.substr(0, out.size() - std::string(kCounters).size());
+        EXPECT_NE(before.rfind(c.tail), std::string::npos) << out;
+        if (c.quit) {
+            EXPECT_TRUE(EndsWith(before, c.tail)) << out;
+        }
+        EXPECT_EQ(out.find("\nmove ") != std::string::npos, c.move) << out;
+    }
+}
+
+// The status request during the engine's own search is answered at once, and the
+// search goes on until the move-now request.
+TEST(SearchInput, StatusDuringTheEnginesSearch) {
     PacedEngine engine;
     SendLines(engine, kStart + "st 1000\ngo\n");
     const size_t mark = engine.Mark();
     ASSERT_TRUE(engine.WaitFor("\n 3 ", mark));
+    engine.Send(".");
+    ASSERT_TRUE(engine.WaitFor("stat01: ", mark));
+    const std::regex  status("stat01: [0-9]+ [0-9]+ ([0-9]+) ([0-9]+) 20 [a-h][1-8][a-h][1-8]\n");
+    std::smatch       m;
+    const std::string out = engine.Since(mark);
+    ASSERT_TRUE(std::regex_search(out, m, status)) << out;
+    EXPECT_GE(std::stoi(m[1]), 3);
+    EXPECT_LT(std::stoi(m[2]), 20);
+    EXPECT_EQ(out.find("\nmove "), std::string::npos) << out;
+    engine.Send("?");
+    ASSERT_TRUE(engine.WaitFor("\nmove ", mark));
     engine.Send("quit");
     EXPECT_EQ(engine.WaitForExit(), 0);
-    const std::string tail
-        = "\nquorvel terminating!\nAllocated move lists: 0\nAllocated path moves: 0\n";
-    const std::string out = engine.Since(mark);
-    ASSERT_GE(out.size(), tail.size()) << out;
-    EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
-    EXPECT_EQ(out.find("\nmove "), std::string::npos) << out;
+}
+
+// Analysis follows the board: after each line that changes the position it starts
+// again from depth 1, and every thinking line from there on begins with a move of the
+// side now to move (from the start position and one or two moves in, White's moves
+// start on rank 1 or 2, Black's on 7 or 8). It never moves by itself.
+TEST(SearchInput, AnalysisFollowsTheBoard) {
+    PacedEngine engine;
+    SendLines(engine, kStart + "post\nanalyze\n");
+    ASSERT_TRUE(engine.WaitFor("\n 3 ", 0));
+    struct Step {
+        const char* line;
+        bool        whiteToMove;
+    } steps[] = {
+        { "e2e4", false }, { "undo", true }, { "new", true }, { "e2e4", false },
+        { "e7e5", true }, // two positions in a row
+    };
+    const std::regex thinking("\n *[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ +\\.?[a-h]([1-8])");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.line);
+        const size_t mark = engine.Mark();
+        engine.Send(step.line);
+        ASSERT_TRUE(engine.WaitFor("\n 4 ", mark)); // three whole lines before it
+        // What the old analysis printed before it heard the line is not looked at.
+        const std::string out   = engine.Since(mark);
+        const std::string fresh = out.substr(out.find("\n 1 "));
+        int               lines = 0;
+        for (auto it = std::sregex_iterator(fresh.begin(), fresh.end(), thinking);
+             it != std::sregex_iterator(); ++it, ++lines) {
+            const char rank = (*it)[1].str()[0];
+            if (step.whiteToMove)
+                EXPECT_TRUE(rank == '1' || rank == '2') << (*it)[0].str();
+            else
+                EXPECT_TRUE(rank == '7' || rank == '8') << (*it)[0].str();
+        }
+        EXPECT_GE(lines, 3) << fresh;
+    }
+    // The status request is answered and analysis goes on.
+    size_t mark = engine.Mark();
+    engine.Send(".");
+    ASSERT_TRUE(engine.WaitFor("stat01: ", mark));
+    ASSERT_TRUE(engine.WaitFor("\n 6 ", mark));
+    // exit leaves analysis: nothing more is searched.
+    engine.Send("exit");
+    engine.Send("ping 9");
+    mark = engine.Mark();
+    ASSERT_TRUE(engine.WaitFor("pong 9\n", mark));
+    engine.Pause(0.2);
+    const std::string after = engine.Since(engine.Output().find("pong 9\n", mark));
+    EXPECT_EQ(after, "pong 9\n");
+    EXPECT_EQ(engine.Output().find("\nmove "), std::string::npos);
+    engine.Send("quit");
+    EXPECT_EQ(engine.WaitForExit(), 0);
 }
 
 // A ? that comes when the engine is not thinking does nothing to the next search:
