@@ -21,6 +21,18 @@ int      insufficientMaterial;
 int      futilePosition;
 
 namespace {
+int* const kFlags[kCensusFlagCount]
+    = { &whiteBareKing, &whiteOnlyPawns, &blackBareKing, &blackOnlyPawns, &pawnValuesDoubled,
+          &bishopPairBonus, &rookBonus, &insufficientMaterial, &futilePosition };
+
+SourceTable* const kScaledTables[kScaledTableCount] = { &whitePawnEndgameTable,
+    &blackPawnEndgameTable, &whiteRookTable, &blackRookTable, &whitePawnLongCastleTable,
+    &blackPawnLongCastleTable, &whitePawnTable, &blackPawnTable, &kingTable };
+
+// The settings that the census and the search's depth cap change.
+int32_t* const kChangedSettings[kChangedSettingCount] = { &settings.pawnValue,
+    &settings.pawnValueEndgame, &settings.bishopBonus, &settings.captureBonus, &settings.depthCap };
+
 // The values are stored in 16 bits; a configured value beyond them keeps its low bits.
 void SetBothColours(Piece kind, int64_t value) {
     pieceValue[kind]              = uint16_t(value);
@@ -127,6 +139,24 @@ void MaterialCensus() {
     // 9. - 10. Values and scaling
     RebuildPieceValues();
     ScaleOwnTables(PawnDivisor(pieceValue[kPawn | kWhite]));
+}
+
+CensusState SaveCensusState() {
+    CensusState state;
+    std::memcpy(state.pieceValue, pieceValue, sizeof pieceValue);
+    for (int i = 0; i < kCensusFlagCount; ++i) state.flags[i] = *kFlags[i];
+    state.drawOffered = drawOffered;
+    for (int i = 0; i < kChangedSettingCount; ++i) state.settings[i] = *kChangedSettings[i];
+    for (int i = 0; i < kScaledTableCount; ++i) state.scaledTables[i] = *kScaledTables[i];
+    return state;
+}
+
+void RestoreCensusState(const CensusState& state) {
+    std::memcpy(pieceValue, state.pieceValue, sizeof pieceValue);
+    for (int i = 0; i < kCensusFlagCount; ++i) *kFlags[i] = state.flags[i];
+    drawOffered = state.drawOffered;
+    for (int i = 0; i < kChangedSettingCount; ++i) *kChangedSettings[i] = state.settings[i];
+    for (int i = 0; i < kScaledTableCount; ++i) *kScaledTables[i] = state.scaledTables[i];
 }
 
 } // namespace quorvel

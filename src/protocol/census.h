@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "eval/pst.h"
 #include "position/board.h"
 
 namespace quorvel {
@@ -36,5 +37,25 @@ void RebuildPieceValues();
 
 // The full census: flags, bonuses, capture charge, draw conditions, values, scaling.
 void MaterialCensus();
+
+// Everything a census (and the search that follows it) leaves behind for later turns:
+// its flags, the settings it changes, the piece values, the draw offer it may make
+// and the engine's own tables that it scales in place. A search on a position that
+// may never come on the board saves it first and puts it back if the position does
+// not come, so that the engine's later turns are as if that search had not run.
+inline constexpr int kCensusFlagCount     = 9; // the flags declared above
+inline constexpr int kScaledTableCount    = 9; // the source tables the scaling may divide
+inline constexpr int kChangedSettingCount = 5; // the settings the census and the depth cap change
+
+struct CensusState {
+    uint16_t    pieceValue[kPieceCodeCount];
+    int         flags[kCensusFlagCount];
+    int         drawOffered;
+    int32_t     settings[kChangedSettingCount];
+    SourceTable scaledTables[kScaledTableCount];
+};
+
+CensusState SaveCensusState();
+void        RestoreCensusState(const CensusState& state);
 
 } // namespace quorvel

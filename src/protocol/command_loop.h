@@ -21,10 +21,11 @@ extern int     receivedMoveCount;            // moves accepted from the GUI, plu
 extern int     blackToMoveHint;              // a2a3 arrived before any move was counted
 extern int     positionEdited;               // a position was set up with edit
 extern int32_t moveTimeBudget;               // milliseconds the next search may start iterations in
-extern int32_t engineClock;    // engine's clock from time (centiseconds), base from level
-extern int32_t clockIncrement; // the increment from level
-extern int32_t memorySize;     // the last value of memory
-extern int16_t bestScore;      // score of the move chosen by the last search
+extern int32_t engineClock;         // engine's clock from time (centiseconds), base from level
+extern int32_t clockIncrement;      // the increment from level
+extern int32_t memorySize;          // the last value of memory
+extern int16_t bestScore;           // score of the move chosen by the last search
+extern bool    ponderSearchRunning; // the search running is on the opponent's time
 
 // Runs the loop until the end of input or the end of a game by resignation or claim.
 void CommandLoop();
@@ -39,6 +40,10 @@ void HearInputDuringSearches(bool on);
 // After a search: when quit came during it, handles the quit now that the search has
 // given back all it held.
 void EndIfQuitHeard();
+
+// Whether the line goes to move input when no command word takes it: it holds none of
+// the characters that no move word contains.
+bool IsMoveLine(const char* line);
 
 // Handles one line as the loop does: the prompt, the command table, move input.
 void HandleLine(const char* line);

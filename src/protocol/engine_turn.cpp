@@ -8,6 +8,7 @@
 #include "protocol/census.h"
 #include "protocol/command_loop.h"
 #include "protocol/edit.h"
+#include "protocol/ponder.h"
 #include "search/think.h"
 
 namespace quorvel {
@@ -41,12 +42,9 @@ bool RefuseUnplayable() {
 }
 
 void AnnounceEndgame() {
-    if (endgameReached || analyzeMode) return;
-    if (uint32_t(materialTotal[kWhite]) <= kEndgameMaterial
-        && uint32_t(materialTotal[kBlack]) <= kEndgameMaterial) {
-        endgameReached = 1;
-        std::printf("\n[Quorvel] endgame reached\n");
-    }
+    if (!EndgameAnnouncementDue()) return;
+    endgameReached = 1;
+    std::printf("\n[Quorvel] endgame reached\n");
 }
 
 // Returns true when the engine resigns.
@@ -125,14 +123,32 @@ void FormatCoordinateMove(const Move& m, char text[kMoveTextSize]) {
     text[n] = '\0';
 }
 
+bool EndgameAnnouncementDue() {
+    return !endgameReached && !analyzeMode && uint32_t(materialTotal[kWhite]) <= kEndgameMaterial
+        && uint32_t(materialTotal[kBlack]) <= kEndgameMaterial;
+}
+
+int8_t TurnDepth() {
+    return int8_t(settings.maxSearchDepth) == 0 ? 1 : int8_t(settings.maxSearchDepth);
+}
+
 bool EngineTurn() {
-    if (RefuseUnplayable()) return false;
-    // 1. - 3. Endgame, census, search (a depth limit of 0 searches one iteration)
-    AnnounceEndgame();
-    MaterialCensus();
-    Move         move  = {};
-    const int8_t depth = int8_t(settings.maxSearchDepth) == 0 ? 1 : int8_t(settings.maxSearchDepth);
-    Think(depth, move, bestScore);
+    // After a ponder hit the position was prepared (no endgame announcement was due,
+    // the census ran) and searched on the opponent's time: that search goes on.
+    const bool ponderHit = TakePonderHit();
+    if (RefuseUnplayable()) {
+        DropSearch();
+        return false;
+    }
+    // 1. - 3. Endgame, census, search
+    Move move = {};
+    if (ponderHit) {
+        ResumeSearch(move, bestScore);
+    } else {
+        AnnounceEndgame();
+        MaterialCensus();
+        Think(TurnDepth(), move, bestScore);
+    }
     EndIfQuitHeard();
     // 4. No move: mate or stalemate was announced by the driver
     if (move.from == kNoSquare) return false;
@@ -154,6 +170,7 @@ bool EngineTurn() {
     // 9. - 10. Draw offers, then the move is played
     ConsiderDrawOffers();
     MakeMove(move);
+    NotePonderPosition();
     return false;
 }
 

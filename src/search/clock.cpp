@@ -136,6 +136,10 @@ void StartSearchClock() {
     searchHardDeadline  = kNoHardLimit;
 }
 
+void StartOpenSearchClock() {
+    searchDeadline = pendingHardDeadline = searchHardDeadline = kNoHardLimit;
+}
+
 void ArmHardLimit() {
     searchHardDeadline = pendingHardDeadline;
 }
