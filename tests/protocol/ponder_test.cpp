@@ -96,14 +96,16 @@ std::string StartGame(PacedEngine& engine, const std::string& settings, size_t& 
 }
 
 // The expected reply, once the ponder search has reached the depth limit, is answered
-// sooner than without pondering for the same depth, and with the searched move: the
-// iterations completed on the opponent's time are kept (after the move no thinking
-// line of a lower depth comes; the last iteration may be searched again), while
-// without pondering the position is searched from depth 1. The clock and ping that
-// come before the move (as xboard sends them) leave the ponder search running.
+// at once with the searched move (the move of the last ponder line, and no thinking
+// line after the move: the iterations completed on the opponent's time are kept),
+// sooner than without pondering, where the same depth is searched from depth 1 once
+// the move has come. The ponder search is given three times as long as the search
+// without pondering took, and half a second, to reach its limit. otim and ping, which come
+// before the move, leave it running.
 TEST(Ponder, ExpectedMoveIsAnsweredSoonerWithTheSearchedMove) {
-    constexpr int kDepth = 7;
-    double        replySeconds[2];
+    constexpr int    kDepth            = 7;
+    constexpr double kPonderTimeFactor = 3, kPonderTimeMargin = 0.5;
+    double           replySeconds[2];
     for (int hard = 0; hard < 2; ++hard) {
         SCOPED_TRACE(hard ? "hard" : "easy");
         PacedEngine       engine({}, &kCoordinateMoves);
@@ -113,28 +115,30 @@ TEST(Ponder, ExpectedMoveIsAnsweredSoonerWithTheSearchedMove) {
         ASSERT_FALSE(expected.empty());
         if (hard) {
             ASSERT_TRUE(engine.WaitFor("\n " + std::to_string(kDepth) + " ", mark));
+            engine.Pause(kPonderTimeFactor * replySeconds[0] + kPonderTimeMargin);
         } else {
             engine.Pause(0.2);
             EXPECT_TRUE(ThinkingLines(engine.Since(mark)).empty()) << engine.Since(mark);
         }
-        SendLines(engine, "time 6000\notim 6000\nping 1\n");
+        SendLines(engine, "otim 6000\nping 1\n");
         ASSERT_TRUE(engine.WaitFor("pong 1\n", mark));
         const size_t replyMark  = engine.Mark();
         const auto   replyStart = std::chrono::steady_clock::now();
         engine.Send(expected);
         ASSERT_TRUE(engine.WaitFor("\nbest move score = ", replyMark));
-        replySeconds[hard]          = SecondsSince(replyStart);
-        const Answer          reply = ReadAnswer(engine.Since(mark));
-        std::vector<Thinking> lines = ThinkingLines(reply.before);
+        replySeconds[hard]                = SecondsSince(replyStart);
+        const Answer                reply = ReadAnswer(engine.Since(mark));
+        const std::vector<Thinking> lines = ThinkingLines(reply.before);
+        const std::vector<Thinking> after
+            = ThinkingLines(ReadAnswer(engine.Since(replyMark)).before);
         ASSERT_FALSE(lines.empty()) << engine.Since(mark);
         EXPECT_EQ(lines.back().depth, kDepth);
         if (hard) {
-            const std::vector<Thinking> after
-                = ThinkingLines(ReadAnswer(engine.Since(replyMark)).before);
-            for (const Thinking& t : after) EXPECT_EQ(t.depth, kDepth) << engine.Since(mark);
+            EXPECT_TRUE(after.empty()) << engine.Since(mark);
             EXPECT_EQ(reply.move, lines.back().moves.front()) << engine.Since(mark);
         } else {
-            EXPECT_EQ(lines.front().depth, 1);
+            ASSERT_FALSE(after.empty()) << engine.Since(mark);
+            EXPECT_EQ(after.front().depth, 1);
         }
         engine.Send("quit");
         EXPECT_EQ(engine.WaitForExit(), 0);
