@@ -4,8 +4,9 @@
 # a sudden-death and at an incremental time control, positions with Black to move and
 # both sides' castling rights (set up through edit), the opening 1.a3 with the engine
 # as Black, promotion races where an under-promotion wins, a fixed time per move, a
-# fixed depth, coordinate move notation, and resignation with draw offers and claims
-# switched on. The suite fails when any game ends by an
+# fixed depth, coordinate move notation, resignation with draw offers and claims
+# switched on, and both engines thinking on the opponent's time (pondering; every
+# other scenario has it off). The suite fails when any game ends by an
 # illegal move, a false claim, a time forfeit, a crash or disconnection, or without a
 # proper result. The game records and xboard's debug logs stay in the folder printed
 # at the end.
@@ -78,6 +79,8 @@ sleep 1
 scenario fairymax --games 2 --tc 0:20 --inc 0.3 --opponent "$here/fairymax.sh" &
 sleep 1
 scenario resign-and-draws --games 2 --tc 0:10 --inc 0.3 --ini "$here/resign_and_draws.ini" &
+sleep 1
+scenario ponder --games 2 --tc 0:10 --inc 0.3 --opponent "$here/fairymax.sh" --ponder &
 wait
 
 status=0
