@@ -547,6 +547,10 @@ PositionMark MarkPosition() {
 
 } // namespace
 
+void FirstWord(const char* line, char word[kLineBufferSize]) {
+    NextWord(line, word);
+}
+
 bool IsMoveLine(const char* line) {
     return std::strpbrk(line, kMoveCharacters) == nullptr;
 }
@@ -589,12 +593,7 @@ void ServeCommands() {
         }
         if (!NextCommandLine(inputLine)) break;
         if (PonderIsOpen()) {
-            char word[kLineBufferSize];
-            NextWord(inputLine, word);
-            if (IsBlankLine(inputLine) || LeavesPonderRunning(word))
-                HandleLine(inputLine);
-            else
-                HandleLineAfterPonder(inputLine);
+            HandleLineWhilePondering(inputLine);
             continue;
         }
         const PositionMark before = MarkPosition();

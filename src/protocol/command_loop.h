@@ -45,6 +45,9 @@ void EndIfQuitHeard();
 // the characters that no move word contains.
 bool IsMoveLine(const char* line);
 
+// Copies the first blank-delimited word of the line into word (empty when none).
+void FirstWord(const char* line, char word[kLineBufferSize]);
+
 // Handles one line as the loop does: the prompt, the command table, move input.
 void HandleLine(const char* line);
 

@@ -108,7 +108,13 @@ bool LeavesPonderRunning(const char* word) {
     return false;
 }
 
-void HandleLineAfterPonder(const char* line) {
+void HandleLineWhilePondering(const char* line) {
+    char word[kLineBufferSize];
+    FirstWord(line, word);
+    if (word[0] == '\0' || LeavesPonderRunning(word)) {
+        HandleLine(line);
+        return;
+    }
     // Only a move can bring the pondered position; any other line may set up a new
     // game or position, so the search gives everything back first.
     if (!IsMoveLine(line)) {

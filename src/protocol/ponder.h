@@ -27,9 +27,10 @@ bool PonderIsOpen();
 // Whether a line may be handled while the search on the opponent's time goes on.
 bool LeavesPonderRunning(const char* word);
 
-// Handles a line that came while a search on the opponent's time is open: the search
-// is kept for the engine's turn when the line plays the expected move, else dropped.
-void HandleLineAfterPonder(const char* line);
+// Handles a line that came while a search on the opponent's time is open: a line that
+// leaves it running is handled as ever; of the others, one that plays the expected
+// move keeps the search for the engine's turn, and any other drops it.
+void HandleLineWhilePondering(const char* line);
 
 // For the engine's turn: whether the opponent played the expected move, so that the
 // turn goes on with the open search (its census already made). Clears the hit.
