@@ -24,6 +24,13 @@
 namespace quorvel {
 
 void InitialiseEngine() {
+    // A new game starts as the first game of the process does: nothing the census,
+    // the engine's turn or the search learnt from the last game's material carries
+    // over. The piece-square tables keep their scaling, which accumulates over games.
+    ResetCensus();
+    ResetTurnState();
+    settings.depthCap = Settings {}.depthCap;
+    longCastleFlag    = 0;
     ReadConfigFile(kConfigFileName);
     InitTransTable();
     GenerateKeys();

@@ -4,6 +4,7 @@
 
 #include "eval/pst.h"
 #include "main/settings.h"
+#include "position/fen.h"
 #include "protocol/command_loop.h"
 #include "protocol/engine_turn.h"
 
@@ -21,6 +22,12 @@ int      insufficientMaterial;
 int      futilePosition;
 
 namespace {
+
+// The pawn values as they stood before the last-pawn doubling, so that a new game
+// can take them back.
+int32_t pawnValueBeforeDoubling;
+int32_t pawnValueEndgameBeforeDoubling;
+
 int* const kFlags[kCensusFlagCount]
     = { &whiteBareKing, &whiteOnlyPawns, &blackBareKing, &blackOnlyPawns, &pawnValuesDoubled,
           &bishopPairBonus, &rookBonus, &insufficientMaterial, &futilePosition };
@@ -29,9 +36,11 @@ SourceTable* const kScaledTables[kScaledTableCount] = { &whitePawnEndgameTable,
     &blackPawnEndgameTable, &whiteRookTable, &blackRookTable, &whitePawnLongCastleTable,
     &blackPawnLongCastleTable, &whitePawnTable, &blackPawnTable, &kingTable };
 
-// The settings that the census and the search's depth cap change.
+// The settings that the census and the search's depth cap change, with the pawn values
+// kept from before the doubling.
 int32_t* const kChangedSettings[kChangedSettingCount] = { &settings.pawnValue,
-    &settings.pawnValueEndgame, &settings.bishopBonus, &settings.captureBonus, &settings.depthCap };
+    &settings.pawnValueEndgame, &settings.bishopBonus, &settings.captureBonus, &settings.depthCap,
+    &pawnValueBeforeDoubling, &pawnValueEndgameBeforeDoubling };
 
 // The values are stored in 16 bits; a configured value beyond them keeps its low bits.
 void SetBothColours(Piece kind, int64_t value) {
@@ -95,7 +104,9 @@ void MaterialCensus() {
 
     // 3. Last pawn
     if (!pawnValuesDoubled && n.pawns[kWhite] + n.pawns[kBlack] == 1) {
-        pawnValuesDoubled = 1;
+        pawnValuesDoubled              = 1;
+        pawnValueBeforeDoubling        = settings.pawnValue;
+        pawnValueEndgameBeforeDoubling = settings.pawnValueEndgame;
         settings.pawnValue *= 2;
         settings.pawnValueEndgame *= 2;
     }
@@ -128,22 +139,40 @@ void MaterialCensus() {
         if (total == 0 || minorOnly) insufficientMaterial = 1;
     }
 
-    // 8. Futile material
-    if (total == 2
-        && (n.rooks[kWhite] + n.rooks[kBlack] == 2 || n.rooks[kWhite] + n.bishops[kBlack] == 2
-            || n.knights[kWhite] + n.knights[kBlack] == 2)) {
+    // 8. Futile material: one piece each (rook against rook, White's rook against
+    // Black's bishop, knight against knight), or two knights, which cannot force mate
+    // even on one side. Two rooks or two bishops on one side can.
+    const bool rookEach      = n.rooks[kWhite] == 1 && n.rooks[kBlack] == 1;
+    const bool rookAndBishop = n.rooks[kWhite] == 1 && n.bishops[kBlack] == 1;
+    const bool twoKnights    = n.knights[kWhite] + n.knights[kBlack] == 2;
+    if (total == 2 && (rookEach || rookAndBishop || twoKnights)) {
         futilePosition = 1;
         drawOffered    = 1;
     }
 
-    // 9. - 10. Values and scaling
+    // 9. - 10. Values, the material totals they make, and scaling
     RebuildPieceValues();
+    for (uint8_t c = 0; c < kColourCount; ++c) materialTotal[c] = MaterialFromScratch(c);
     ScaleOwnTables(PawnDivisor(pieceValue[kPawn | kWhite]));
+}
+
+void ResetCensus() {
+    if (pawnValuesDoubled) {
+        settings.pawnValue        = pawnValueBeforeDoubling;
+        settings.pawnValueEndgame = pawnValueEndgameBeforeDoubling;
+    }
+    whiteBareKing = whiteOnlyPawns = blackBareKing = blackOnlyPawns = 0;
+    pawnValuesDoubled = bishopPairBonus = rookBonus = 0;
+    insufficientMaterial = futilePosition = 0;
+
+    settings.bishopBonus  = Settings {}.bishopBonus;
+    settings.captureBonus = Settings {}.captureBonus;
 }
 
 CensusState SaveCensusState() {
     CensusState state;
     std::memcpy(state.pieceValue, pieceValue, sizeof pieceValue);
+    std::memcpy(state.materialTotal, materialTotal, sizeof materialTotal);
     for (int i = 0; i < kCensusFlagCount; ++i) state.flags[i] = *kFlags[i];
     state.drawOffered = drawOffered;
     for (int i = 0; i < kChangedSettingCount; ++i) state.settings[i] = *kChangedSettings[i];
@@ -153,6 +182,7 @@ CensusState SaveCensusState() {
 
 void RestoreCensusState(const CensusState& state) {
     std::memcpy(pieceValue, state.pieceValue, sizeof pieceValue);
+    std::memcpy(materialTotal, state.materialTotal, sizeof materialTotal);
     for (int i = 0; i < kCensusFlagCount; ++i) *kFlags[i] = state.flags[i];
     drawOffered = state.drawOffered;
     for (int i = 0; i < kChangedSettingCount; ++i) *kChangedSettings[i] = state.settings[i];

@@ -99,8 +99,9 @@ void PrintSearchStatus() {
     const SearchProgress p                   = CurrentSearchProgress();
     char                 move[kMoveTextSize] = "";
     if (p.current.from != kNoSquare) FormatCoordinateMove(p.current, move);
-    std::printf("stat01: %d %lu %d %d %d %s\n", p.elapsedCentiseconds, (unsigned long)p.nodes,
-        p.depth, p.movesLeft, p.totalMoves, move);
+    // One write for the whole line, the move (when there is one) after a blank.
+    std::printf("stat01: %d %lu %d %d %d%s%s\n", p.elapsedCentiseconds, (unsigned long)p.nodes,
+        p.depth, p.movesLeft, p.totalMoves, move[0] ? " " : "", move);
 }
 
 // The table's commands. A handler returns false when the word is not a command in
@@ -430,18 +431,20 @@ bool IsBlankLine(const char* line) {
 }
 
 // What the engine hears while it thinks. On its own move, quit, ? and a status
-// request act at once, and so do post, nopost, time and otim as long as nothing is
-// kept before them (so they stay in order with what is); every other line is kept for
-// after the move, so that a GUI's commands get the replies they always had (pong
-// after the move, as the protocol asks). In analysis there is no move to wait for:
-// a line that is not answered at once stops the search, is handled, and the analysis
-// starts again, on the new position if the line brought one.
+// request act at once, and so do post, nopost, time, otim and result (which prints
+// nothing: the game is over, and the quit that a GUI sends after it is heard at once
+// too); every other line is kept for after the move, so that a GUI's commands get the
+// replies they always had (pong after the move, as the protocol asks). Behind a kept
+// line only ? still acts at once: everything else, quit included, waits its turn, so
+// that a script sent in one piece gets the same replies as ever. In analysis there is
+// no move to wait for: a line that is not answered at once stops the search, is
+// handled, and the analysis starts again, on the new position if the line brought one.
 bool IsWord(const char* word, const char* command) {
     return std::strcmp(word, command) == 0;
 }
 
 bool ActsAtOnce(const char* word) {
-    static constexpr const char* kAtOnce[] = { "post", "nopost", "time", "otim" };
+    static constexpr const char* kAtOnce[] = { "post", "nopost", "time", "otim", "result" };
     for (const char* command : kAtOnce)
         if (IsWord(word, command)) return true;
     return analyzeMode && IsWord(word, "ping");
@@ -473,12 +476,11 @@ void HearDuringPonder() {
     AbortSearch();
 }
 
-void HearDuringSearch() {
+void HearOneLine() {
     if (ponderSearchRunning) {
         HearDuringPonder();
         return;
     }
-    if (PendingLinesFull()) return; // the rest waits in the stream
     char line[kLineBufferSize];
     if (!ReadInputLine(line)) {
         // The end of input: the engine's own move is still made; analysis ends.
@@ -487,13 +489,13 @@ void HearDuringSearch() {
     }
     char word[kLineBufferSize];
     NextWord(line, word);
-    if (IsWord(word, "quit")) {
-        quitHeard = true;
-        AbortSearch();
-        return;
-    }
     if (!HasPendingLines()) {
         if (IsBlankLine(line)) return;
+        if (IsWord(word, "quit")) {
+            quitHeard = true;
+            AbortSearch();
+            return;
+        }
         if (IsWord(word, "?") || IsWord(word, ".")) {
             if (!xboardMode) std::printf("\n> ");
             if (IsWord(word, "."))
@@ -514,6 +516,12 @@ void HearDuringSearch() {
     if (analyzeMode) AbortSearch();
 }
 
+// Hears every line that is waiting, until the search is stopped (what comes after
+// that is read by the loop) or no more lines can be kept (the rest waits in the stream).
+void HearDuringSearch() {
+    while (!stopSearch && !PendingLinesFull() && InputWaiting()) HearOneLine();
+}
+
 constexpr SearchHost kXboardHost = { HearDuringSearch };
 
 // Analysis searches the position until a line interrupts it, or until its depth
@@ -521,7 +529,7 @@ constexpr SearchHost kXboardHost = { HearDuringSearch };
 // search of the analysis gets the whole analysis budget.
 void RunAnalysis() {
     analysisPending = false;
-    moveTimeBudget  = kAnalyzeBudget; // new, for one, sets it to 0
+    ApplyAnalyzeBudget(); // new, for one, sets it to 0
     AnalyzePosition(kAnalyzeDepth);
     EndIfQuitHeard();
     if (SearchStopWasRequested() && !InputEnded()) analysisPending = true;

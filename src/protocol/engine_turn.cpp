@@ -174,6 +174,12 @@ bool EngineTurn() {
     return false;
 }
 
+void ResetTurnState() {
+    endgameReached = resignCount = drawOffered = futileAnnounced = 0;
+
+    bestScore = 0;
+}
+
 bool AnswerDrawOffer() {
     return drawOffered || bestScore <= kDrawAcceptScore;
 }

@@ -8,7 +8,7 @@
 
 namespace quorvel {
 
-extern int endgameReached;  // the game entered the endgame; never cleared
+extern int endgameReached;  // the game entered the endgame; cleared by a new game
 extern int resignCount;     // consecutive turns below the resign threshold
 extern int drawOffered;     // an offer of the engine is pending
 extern int futileAnnounced; // the futile-position offer was made
@@ -21,6 +21,10 @@ int8_t TurnDepth();
 
 // Runs one engine turn. Returns true when the game ended by resignation or a claim.
 bool EngineTurn();
+
+// Forgets the last game's endgame, resignation count, pending offer and futile-position
+// announcement, and the score of its last search, as a new game must.
+void ResetTurnState();
 
 // Whether the engine accepts the opponent's draw offer.
 bool AnswerDrawOffer();

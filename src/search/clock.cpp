@@ -154,7 +154,7 @@ bool DeadlineReached() {
 }
 
 bool HardLimitReached() {
-    return NowMs() >= searchHardDeadline;
+    return searchHardDeadline != kNoHardLimit && NowMs() >= searchHardDeadline;
 }
 
 } // namespace quorvel

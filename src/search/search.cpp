@@ -32,6 +32,15 @@ bool IsDraw() {
     return false;
 }
 
+// The value of a drawn node: 0, except at the fifty-move count when the side to move
+// is checkmated, for the mate ends the game before the count can be claimed. Only
+// nodes at the count pay for the legal-move test; a repetition is always a draw.
+int16_t DrawValue() {
+    if (pathLength - lastIrreversible[pathLength] < kFiftyMoveRule) return 0;
+    if (HasLegalMove() || checkCount == 0) return 0;
+    return int16_t(int(pathLength) - int(startPly) - kMateScore);
+}
+
 // Counts a leaf, runs the budget test and the poll count, and returns the value.
 int16_t CountLeaf(uint32_t n0, int16_t value) {
     ++stats.leafNodes;
@@ -87,8 +96,8 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
     const uint32_t n0Entry = stats.nodes;
     uint32_t       n0      = n0Entry;
 
-    // 1. Draw by the fifty-move rule or repetition
-    if (IsDraw()) return CountLeaf(n0, 0);
+    // 1. Draw by the fifty-move rule or repetition, unless mated on the count
+    if (IsDraw()) return CountLeaf(n0, DrawValue());
 
     // 2. Probe, with the stored move checked against the board
     ProbeResult tt;

@@ -1,5 +1,7 @@
 #include "search/search_host.h"
 
+#include <limits>
+
 #include "main/line_reader.h"
 #include "search/clock.h"
 #include "search/stats.h"
@@ -45,6 +47,10 @@ bool SearchStopWasRequested() {
     return stopRequested || abortRequested;
 }
 
+bool SearchWasAborted() {
+    return abortRequested;
+}
+
 void StartSearchPolling() {
     stopRequested = abortRequested = iterationCompleted = false;
 }
@@ -55,7 +61,11 @@ void NoteIterationComplete() {
 
 SearchProgress CurrentSearchProgress() {
     SearchProgress p {};
-    p.elapsedCentiseconds = int(ElapsedSeconds() * kCentisecondsPerSecond);
+    // Before the first search there is no start time: nothing has elapsed.
+    const double elapsed = searchStartTime == 0.0 ? 0.0 : ElapsedSeconds() * kCentisecondsPerSecond;
+    p.elapsedCentiseconds = elapsed <= 0.0                   ? 0
+        : elapsed >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                             : int(elapsed);
     p.nodes               = stats.nodes;
     p.depth               = searchDepth;
     p.totalMoves          = rootMoveCount;

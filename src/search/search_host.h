@@ -55,8 +55,10 @@ void RequestSearchStop();
 // Stops the search at once, whatever it has found (its result will not be used).
 void AbortSearch();
 
-// Whether the search stopped because the front end asked it to (by either request).
+// Whether the search stopped because the front end asked it to (by either request),
+// and whether it was aborted.
 bool SearchStopWasRequested();
+bool SearchWasAborted();
 
 // Clears the requests; the driver calls it at the start of every search. The poll
 // count runs on from one search to the next.

@@ -118,8 +118,10 @@ void SearchFirstRootMove(int d, int16_t& score, int16_t& lastValue) {
     const int16_t v    = int16_t(-Search(int8_t(d - 1), int16_t(-beta), int16_t(-alpha), slot));
     lastValue          = v;
     if (stopSearch) {
+        // An aborted search is of a position the front end has already left: its
+        // line would read as one of the next position's.
         if (d == 1) score = 0;
-        PrintThinkingLine(d, score, rootPaths[0]);
+        if (!SearchWasAborted()) PrintThinkingLine(d, score, rootPaths[0]);
     } else if (v >= beta) {
         PrintThinkingLine(d, v, rootPaths[0]);
         const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-kInfinity), int16_t(-v), slot));

@@ -3,10 +3,13 @@
 # in xboard's match mode under a virtual X server, in several scenarios: both colours at
 # a sudden-death and at an incremental time control, positions with Black to move and
 # both sides' castling rights (set up through edit), the opening 1.a3 with the engine
-# as Black, promotion races where an under-promotion wins, a fixed time per move, a
-# fixed depth, coordinate move notation, resignation with draw offers and claims
-# switched on, and both engines thinking on the opponent's time (pondering; every
-# other scenario has it off). The suite fails when any game ends by an
+# as Black, promotion races where an under-promotion wins, 40 moves in 3 s, a fixed
+# time per move, a fixed depth, coordinate move notation, and resignation with draw
+# offers and claims switched on, and both engines thinking on the opponent's time
+# (pondering; every other scenario has it off); besides the matches, two sessions driven as a user
+# drives xboard (tests/e2e/gui_session.py with xdotool): Analysis Mode through a short
+# game with forward, back and a move made on the board, and Move Now during a search of
+# an hour. The suite fails when any game ends by an
 # illegal move, a false claim, a time forfeit, a crash or disconnection, or without a
 # proper result. The game records and xboard's debug logs stay in the folder printed
 # at the end.
@@ -18,7 +21,7 @@ root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
 here="$root/tests/e2e"
 match="$root/tools/match.py"
 
-for program in xvfb-run xboard hoichess fairymax python3; do
+for program in xvfb-run Xvfb xdotool xboard hoichess fairymax python3; do
   if ! command -v "$program" > /dev/null && [ ! -x "/usr/games/$program" ]; then
     echo "e2e: $program is missing (tools/ensure-packages.sh installs it)" >&2
     exit 1
@@ -51,15 +54,31 @@ scenario() {
   echo $? > "$results/$name.status"
 }
 
+# name: a session of tests/e2e/gui_session.py
+session() {
+  local name=$1
+  display=$((display + 1))
+  python3 "$here/gui_session.py" --engine "$engine" --out "$results/$name" --session "$name" \
+    --display "$display" > "$results/$name.txt" 2>&1
+  echo $? > "$results/$name.status"
+}
+
 # The matches run side by side, their X servers started a second apart. Fairy-Max
 # runs behind a filter that keeps from it the one command it crashes on. Only the
 # sudden-death scenario plays without an increment: on a loaded machine a long game
 # at a few seconds a side runs either engine's clock down to nothing, so its clock is
-# a minute and a game is adjudicated drawn after 120 moves. With a fixed time per move
-# the peers use all of it and are flagged for the GUI's own delays, so there the GUI
-# does not call flags and the match tool instead fails any move of Quorvel's that took
-# longer than its clock.
-scenario sudden-death --games 2 --tc 1 --inc 0 --xboard-arg=-adjudicateDrawMoves --xboard-arg=120 &
+# a minute and a game is adjudicated drawn after 120 moves; at 40 moves in 3 s the
+# clock fills up again every 40 moves. With a fixed time per move the peers use all of
+# it and are flagged for the GUI's own delays, so there the GUI does not call flags and
+# the match tool instead fails any move of Quorvel's that took longer than its clock,
+# and a median move shorter than half the time per move. In the timed scenarios every
+# move of Quorvel's must come within its hard limit (plus a margin for the machine's
+# load) and after a thinking line of depth 1 or more.
+scenario sudden-death --games 2 --tc 1 --inc 0 --check-thinking --xboard-arg=-adjudicateDrawMoves \
+  --xboard-arg=120 &
+sleep 1
+scenario forty-in-three --games 2 --tc 0:03 --mps 40 --check-thinking --xboard-arg=-adjudicateDrawMoves \
+  --xboard-arg=80 &
 sleep 1
 scenario increment --games 2 --tc 0:15 --inc 0.5 &
 sleep 1
@@ -69,8 +88,8 @@ scenario opening-a3 --games 2 --tc 0:10 --inc 0.3 --opening "$here/opening_a3.pg
 sleep 1
 scenario promotion --games 2 --tc 0:10 --inc 0.3 --positions "$here/promotion_race.fen" &
 sleep 1
-scenario time-per-move --games 2 --st 0:02 --opponent "$here/fairymax.sh" --xboard-arg=-adjudicateDrawMoves \
-  --xboard-arg=40 --xboard-arg=-autoCallFlag --xboard-arg=false &
+scenario time-per-move --games 2 --st 0:01 --min-median-ms 500 --check-thinking --opponent "$here/fairymax.sh" \
+  --xboard-arg=-adjudicateDrawMoves --xboard-arg=40 --xboard-arg=-autoCallFlag --xboard-arg=false &
 sleep 1
 scenario fixed-depth --games 2 --tc 2 --depth 4 &
 sleep 1
@@ -81,6 +100,10 @@ sleep 1
 scenario resign-and-draws --games 2 --tc 0:10 --inc 0.3 --ini "$here/resign_and_draws.ini" &
 sleep 1
 scenario ponder --games 2 --tc 0:10 --inc 0.3 --opponent "$here/fairymax.sh" --ponder &
+sleep 1
+session analysis &
+sleep 1
+session move-now &
 wait
 
 status=0

@@ -31,12 +31,12 @@ void RunLoop() {
                 forceMode = 1;
             else if (EngineTurn())
                 break;
-            fuzz::CheckPosition("EngineTurn", false);
+            fuzz::CheckPosition("EngineTurn");
             continue;
         }
         if (PonderDue()) {
             Ponder();
-            fuzz::CheckPosition("Ponder", false);
+            fuzz::CheckPosition("Ponder");
             continue;
         }
         if (!NextCommandLine(inputLine)) break;
@@ -44,7 +44,7 @@ void RunLoop() {
             HandleLineWhilePondering(inputLine);
         else
             HandleLine(inputLine);
-        fuzz::CheckPosition("HandleLine", false);
+        fuzz::CheckPosition("HandleLine");
     }
     EndPondering(); // as the loop does when it returns
 }

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         HandleLine("go\n");
         fuzz::LimitSearch();
         EngineTurn();
-        fuzz::CheckPosition("EngineTurn", false);
+        fuzz::CheckPosition("EngineTurn");
     } catch (const ProcessEnded&) { }
     std::remove(ScratchFile());
     fuzz::CheckNothingAllocated("config");

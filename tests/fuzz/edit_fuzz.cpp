@@ -27,17 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (options & 1) HandleLine("a2a3\n");
         SetEngineInput(input);
         EditPosition();
-        fuzz::CheckPosition("EditPosition", false);
+        fuzz::CheckPosition("EditPosition");
         for (int turn = 0; turn < 2; ++turn) {
             computerSide = sideToMove;
             forceMode    = 0;
             fuzz::LimitSearch();
             if (EngineTurn()) break;
-            fuzz::CheckPosition("EngineTurn", false);
+            fuzz::CheckPosition("EngineTurn");
         }
         if (options & 2) HandleLine("analyze\n");
         HandleLine("undo 2\n");
-        fuzz::CheckPosition("undo", false);
+        fuzz::CheckPosition("undo");
     } catch (const ProcessEnded&) { }
     SetEngineInput(stdin);
     std::fclose(input);

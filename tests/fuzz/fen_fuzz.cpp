@@ -20,7 +20,7 @@ void WalkMoves(int depth) {
     const uint8_t count = GenerateMoves(list);
     for (int i = 0; i < count; ++i) {
         MakeMove(list[i]);
-        quorvel::fuzz::CheckPosition("MakeMove", true);
+        quorvel::fuzz::CheckPosition("MakeMove");
         if (depth > 1) WalkMoves(depth - 1);
         UnmakeMove();
     }
@@ -44,15 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     if (!LoadFen(text, error)) {
         if (error.empty() || CurrentFen() != before) std::abort();
-        fuzz::CheckPosition("refused FEN", true);
+        fuzz::CheckPosition("refused FEN");
         return 0;
     }
-    fuzz::CheckPosition("LoadFen", true);
+    fuzz::CheckPosition("LoadFen");
     // The loader and the writer agree: what was read is read back to the same text.
     const std::string written = CurrentFen();
     if (!LoadFen(written, error) || CurrentFen() != written) std::abort();
     WalkMoves(2);
-    fuzz::CheckPosition("after the walk", true);
+    fuzz::CheckPosition("after the walk");
     fuzz::CheckNothingAllocated("fen");
     return 0;
 }

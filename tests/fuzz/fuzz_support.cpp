@@ -57,18 +57,14 @@ FILE* OpenAsInput(const uint8_t* data, size_t size) {
     return stream;
 }
 
-void CheckPosition(const char* where, bool checkMaterial) {
+void CheckPosition(const char* where) {
     // Until the first new, go or edit the board is the all-zero board of process start.
     if (board[0] != kOffBoard && !engineInitialised && !positionEdited) return;
-    int32_t running[kColourCount] = { materialTotal[kBlack], materialTotal[kWhite] };
-    if (!checkMaterial)
-        for (uint8_t c = 0; c < kColourCount; ++c) materialTotal[c] = MaterialFromScratch(c);
     // An edited position that is no chess position (two kings of a colour) is refused
     // for play and keeps only one king square: for it the key alone is compared.
     const bool consistent = editedPositionPlayable
         ? PositionIsConsistent(where, false)
         : ComputeKeyFromScratch() == keyHistory[pathLength];
-    for (uint8_t c = 0; c < kColourCount; ++c) materialTotal[c] = running[c];
     if (!consistent) {
         std::fprintf(stderr, "inconsistent position after %s\n", where);
         std::abort();

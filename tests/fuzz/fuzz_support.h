@@ -29,11 +29,9 @@ void LimitSearch();
 FILE* OpenAsInput(const uint8_t* data, size_t size);
 
 // Aborts with a message when the position's running state (board, lists, king
-// squares, key, and the material totals when asked) disagrees with a recomputation.
-// The material census rebuilds the piece values without re-adding the totals, so
-// after an engine turn the totals are checked no more. The positional sums carry the
-// capture and castling bonuses and are never recomputable.
-void CheckPosition(const char* where, bool checkMaterial);
+// squares, material totals, key) disagrees with a recomputation. The positional sums
+// carry the capture and castling bonuses and are never recomputable.
+void CheckPosition(const char* where);
 
 // Aborts when a move list or a variation node outlived its owner.
 void CheckNothingAllocated(const char* where);

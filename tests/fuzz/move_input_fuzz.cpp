@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrepareEngineTables(fuzz::kFuzzSeed);
     SetupInitialPosition();
     PlayChosenMoves(data, size_t(newline - data));
-    fuzz::CheckPosition("random moves", true);
+    fuzz::CheckPosition("random moves");
 
     const uint8_t mode    = newline[1];
     computerSide          = mode & 1 ? kWhite : kBlack;
@@ -57,10 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint16_t before = pathLength;
     const bool     played = ParseMove();
     if (pathLength != before + (played ? 1 : 0)) std::abort();
-    fuzz::CheckPosition("ParseMove", true);
+    fuzz::CheckPosition("ParseMove");
     if (played) {
         UnmakeMove();
-        fuzz::CheckPosition("UnmakeMove", true);
+        fuzz::CheckPosition("UnmakeMove");
     }
     fuzz::CheckNothingAllocated("move input");
     return 0;

@@ -104,6 +104,16 @@ TEST_F(CensusTest, PositionsGiveFlagsAndValues) {
             { 80, 325, 325, 500, 975, 3200 } },
         { "Black rook against White bishop is not", { "4kr2/8/8/8/8/8/8/B3K3 w - - 0 1" }, kBlack,
             0, 0, { .bishop = 0 }, { 80, 325, 325, 500, 975, 3200 } },
+        { "knight against knight is futile", { "4k1n1/8/8/8/8/8/8/1N2K3 w - - 0 1" }, kBlack, 0, 0,
+            { .bishop = 0, .futile = 1, .offered = 1 }, { 80, 325, 325, 500, 975, 3200 } },
+        { "two rooks against a bare king are not futile", { "4k3/8/8/8/8/8/8/R3K2R w - - 0 1" },
+            kBlack, 0, 0, { .blackBare = 1, .bishop = 0 }, { 80, 325, 325, 500, 975, 3200 } },
+        { "a bare king against two bishops is not futile", { "2b1kb2/8/8/8/8/8/8/4K3 w - - 0 1" },
+            kBlack, 0, 0, { .whiteBare = 1 }, { 80, 325, 365, 500, 975, 3200 } },
+        { "two knights of Black against a bare king are futile",
+            { "1n2k1n1/8/8/8/8/8/8/4K3 w - - 0 1" }, kBlack, 0, 0,
+            { .whiteBare = 1, .bishop = 0, .futile = 1, .offered = 1 },
+            { 80, 325, 325, 500, 975, 3200 } },
         { "three units are not futile", { "4k2r/8/8/8/8/8/8/RR2K3 w - - 0 1" }, kBlack, 0, 0,
             { .bishop = 0 }, { 80, 325, 325, 500, 975, 3200 } },
         { "bishop against bare king in the endgame", { "4k3/8/8/8/8/8/8/2B1K3 w - - 0 1" }, kBlack,
@@ -158,6 +168,8 @@ TEST_F(CensusTest, PositionsGiveFlagsAndValues) {
         EXPECT_EQ(settings.pawnValue, row.flags.doubled ? 160 : 80);
         EXPECT_EQ(settings.pawnValueEndgame, row.flags.doubled ? 160 : 80);
         ExpectPieceValues(row.values);
+        // The material totals follow the values the census has just set.
+        EXPECT_TRUE(PositionIsConsistent(row.name, false));
     }
 }
 

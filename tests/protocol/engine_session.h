@@ -17,6 +17,7 @@
 #include "protocol/command_loop.h"
 #include "protocol/engine_turn.h"
 #include "support/capture.h"
+#include "support/test_support.h"
 
 namespace quorvel::test {
 
@@ -28,11 +29,7 @@ protected:
         dir_   = pattern;
         saved_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
-        ResetEngineState();
-        endByException = true;
-        PinSeedSeconds(424242);
-        CaptureStdout([] { HandleLine("new\n"); });
-        forceMode = 1; // as the loop sets it when it starts
+        StartProcess();
     }
     void TearDown() override {
         endByException = false;
@@ -40,6 +37,16 @@ protected:
         std::filesystem::current_path(saved_);
         std::filesystem::remove_all(dir_);
         CaptureStdout([] { ResetEngineState(); });
+    }
+
+    // The engine as a fresh process finds it after its first "new": every variable at
+    // its start value, the seed pinned.
+    static void StartProcess() {
+        ResetEngineState();
+        endByException = true;
+        PinSeedSeconds(kTestSeed);
+        CaptureStdout([] { HandleLine("new\n"); });
+        forceMode = 1; // as the loop sets it when it starts
     }
 
     // Handles one line as the loop does (edit reads its own lines from script).

@@ -126,6 +126,7 @@ TEST(SearchInput, StatusDuringTheEnginesSearch) {
     ASSERT_TRUE(engine.WaitFor("\n 3 ", mark));
     engine.Send(".");
     ASSERT_TRUE(engine.WaitFor("stat01: ", mark));
+    ASSERT_TRUE(engine.WaitFor("\n", engine.Output().find("stat01: ", mark))); // the whole line
     const std::regex  status("stat01: [0-9]+ [0-9]+ ([0-9]+) ([0-9]+) 20 [a-h][1-8][a-h][1-8]\n");
     std::smatch       m;
     const std::string out = engine.Since(mark);
@@ -159,10 +160,12 @@ TEST(SearchInput, AnalysisFollowsTheBoard) {
         SCOPED_TRACE(step.line);
         const size_t mark = engine.Mark();
         engine.Send(step.line);
-        ASSERT_TRUE(engine.WaitFor("\n 4 ", mark)); // three whole lines before it
-        // What the old analysis printed before it heard the line is not looked at.
-        const std::string out   = engine.Since(mark);
-        const std::string fresh = out.substr(out.find("\n 1 "));
+        // What the old analysis printed before it heard the line is not looked at: the
+        // fresh one begins at depth 1, and three whole lines of it come before depth 4.
+        ASSERT_TRUE(engine.WaitFor("\n 1 ", mark));
+        const size_t restart = engine.Output().find("\n 1 ", mark);
+        ASSERT_TRUE(engine.WaitFor("\n 4 ", restart));
+        const std::string fresh = engine.Since(restart);
         int               lines = 0;
         for (auto it = std::sregex_iterator(fresh.begin(), fresh.end(), thinking);
              it != std::sregex_iterator(); ++it, ++lines) {
@@ -190,6 +193,15 @@ TEST(SearchInput, AnalysisFollowsTheBoard) {
     EXPECT_EQ(engine.Output().find("\nmove "), std::string::npos);
     engine.Send("quit");
     EXPECT_EQ(engine.WaitForExit(), 0);
+}
+
+// The status request in analysis before any search has run (the edited position is
+// refused): everything is 0, the time too, and no move is named.
+TEST(SearchInput, StatusBeforeAnySearch) {
+    const RunResult r = RunEngine(kStart + "edit\n#\n.\nanalyze\n.\n");
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_NE(r.output.find("playable"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\nstat01: 0 0 0 0 0\n"), std::string::npos) << r.output;
 }
 
 // A ? that comes when the engine is not thinking does nothing to the next search:

@@ -81,7 +81,9 @@ TEST(PonderSearch, ResumingKeepsTheCompletedIterations) {
         EXPECT_EQ(moveListCount, 1); // the root list waits for the turn
         const std::vector<int> before = Depths(pondered);
         ASSERT_FALSE(before.empty()) << pondered;
-        EXPECT_EQ(before.back(), c.abortAt != 0 ? c.abortAt : kDepth) << pondered;
+        // An aborted iteration prints no line: the lines are those of the iterations
+        // completed.
+        EXPECT_EQ(before.back(), c.abortAt != 0 ? c.abortAt - 1 : kDepth) << pondered;
 
         ApplyDepthOnlyBudget();
         ThinkResult resumed;

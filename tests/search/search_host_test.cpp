@@ -71,7 +71,8 @@ TEST(SearchHost, StopRequestsTakeEffectAsTheyPromise) {
     } cases[] = {
         { "a stop request heard in iteration 1 waits for its end", true, Act::kRequestStop, 1,
             first.move, first.score },
-        { "an abort stops at once with the head of the list", true, Act::kAbort, 1, head, 0 },
+        { "an abort stops at once with the head of the list, and prints no line", true, Act::kAbort,
+            0, head, 0 },
         { "without a front end the input is neither read nor obeyed", false, Act::kAbort, 4,
             Move {}, 0 },
     };

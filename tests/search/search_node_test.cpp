@@ -246,6 +246,45 @@ TEST(SearchDraws, FiftyMoveCountDrawsAtOneHundredHalfMoves) {
     }
 }
 
+// A mate given with the move that completes the fifty-move count ends the game: the
+// mated node scores as mated, a quiet node at the same count as a draw, and a node one
+// half-move short finds the mate. The rook and the knight shuffle from the position;
+// the last move of each row reaches a position not seen before.
+TEST(SearchDraws, MateOnTheFiftyMoveCountIsAMate) {
+    const char* const fen       = "7k/8/6K1/8/8/8/8/1n2R3 b - - 0 1";
+    const char* const shuffle[] = { "b1c3", "e1e2", "c3b1", "e2e1" };
+    struct Row {
+        const char* name;
+        int         shuffled; // half-moves before the last move
+        const char* last;
+        int16_t     value;
+        bool        searched;
+    };
+    const Row rows[] = {
+        { "mated on the hundredth half-move", 99, "e2e8", int16_t(-kMateScore), false },
+        { "a quiet move at the same count", 99, "e2e3", 0, false },
+        { "one short of the count, the mate is found", 98, "c3a2", int16_t(kMateScore - 1), true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUpSearch(fen);
+        for (int i = 0; i < row.shuffled; ++i) MakeMove(FindMove(shuffle[i % 4]));
+        MakeMove(FindMove(row.last));
+        ASSERT_FALSE(RepeatsEarlierPosition());
+        ASSERT_EQ(pathLength - lastIrreversible[pathLength], row.shuffled + 1);
+        startPly        = pathLength;
+        PathMove*  slot = nullptr;
+        const auto r    = RunSearch(2, int16_t(-kFull), kFull, &slot);
+        EXPECT_EQ(r.value, row.value);
+        EXPECT_EQ(r.interior > 0, row.searched);
+        if (!row.searched) {
+            EXPECT_EQ(r.nodes, 1u);
+            EXPECT_EQ(r.leaves, 1u);
+        }
+        FreePath(slot);
+    }
+}
+
 TEST(SearchEnds, MateAndStalemateBelowTheRoot) {
     struct Case {
         const char*              fen;

@@ -123,11 +123,12 @@ inline int ShortestMated(int limit) {
     return -1;
 }
 
-// Whether the node at the current ply is drawn by the fifty-move rule or a repetition
-// since the last irreversible move.
+// Whether the node at the current ply is drawn by the fifty-move rule (unless the side
+// to move is mated there) or a repetition since the last irreversible move.
 inline bool DrawnByRule() {
     const int p = pathLength, last = lastIrreversible[p];
-    if (p - last >= 100) return true;
+    if (p - last >= 100)
+        return !LegalMoves().empty() || !IsAttacked(kingSquare[sideToMove], Opponent(sideToMove));
     for (int i = p - 2; i >= last; i -= 2)
         if (keyHistory[i] == keyHistory[p]) return true;
     return false;

@@ -281,6 +281,20 @@ TEST(ThinkRoot, LongGameClampsTheRootPly) {
     }
 }
 
+// The rook mates with the hundredth half-move since the last capture or pawn move,
+// as it does a few half-moves earlier: the mate ends the game before the count.
+TEST(ThinkRoot, MatesWithTheMoveThatCompletesTheFiftyMoveCount) {
+    const char* const shuffle[] = { "b1c3", "e1e2", "c3b1", "e2e1" };
+    for (const int halfMoves : { 95, 99 }) {
+        SCOPED_TRACE(halfMoves);
+        SetUpSearch("7k/8/6K1/8/8/8/8/1n2R3 b - - 0 1");
+        for (int i = 0; i < halfMoves; ++i) MakeMove(FindMove(shuffle[i % 4]));
+        const ThinkResult r = RunThink(3);
+        EXPECT_EQ(Coordinates(r.move), "e2e8");
+        EXPECT_EQ(r.score, kMateScore - 1);
+    }
+}
+
 TEST(ThinkRoot, LoneKingLowersTheDepthCapForGood) {
     SetUpSearch("8/8/8/4k3/8/8/3p4/K7 w - - 0 1");
     settings.showThinking = 1;

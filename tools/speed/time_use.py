@@ -67,6 +67,7 @@ def main():
     parser.add_argument("--out", help="folder for the matches (default: a new temp folder)")
     args = parser.parse_args()
     out = os.path.abspath(args.out or tempfile.mkdtemp(prefix="quorvel-time-use-"))
+    os.makedirs(out, exist_ok=True)
 
     runs = []
     for number, (name, control) in enumerate(CONTROLS):
