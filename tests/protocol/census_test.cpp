@@ -218,19 +218,22 @@ struct Leftovers {
     Flags       flags;
     Settings    settings;
     uint16_t    values[kPieceCodeCount];
+    int32_t     totals[kColourCount];
     SourceTable tables[4];
 };
 
 Leftovers TakeLeftovers() {
-    Leftovers l { CurrentFlags(), settings, {},
+    Leftovers l { CurrentFlags(), settings, {}, {},
         { whitePawnTable, blackPawnTable, kingTable, whiteRookTable } };
     std::copy(std::begin(pieceValue), std::end(pieceValue), l.values);
+    std::copy(std::begin(materialTotal), std::end(materialTotal), l.totals);
     return l;
 }
 
 // A census on a position that may never come (the one a ponder search looks at) is
 // undone by putting the saved state back: flags, the doubled pawn values, the bonuses,
-// the piece values and the engine's own tables, which the census divides in place.
+// the piece values with the material totals, and the engine's own tables, which the
+// census divides in place.
 TEST_F(CensusTest, SavedStateUndoesACensus) {
     CaptureStdout([] { SetUpPosition("4k3/8/8/8/8/8/4P3/R3K3 w - - 0 1"); });
     computerSide             = kWhite;
@@ -240,6 +243,7 @@ TEST_F(CensusTest, SavedStateUndoesACensus) {
     const Leftovers changed = TakeLeftovers();
     ASSERT_EQ(changed.flags.doubled, 1); // the position does change what is compared
     ASSERT_NE(changed.tables[0], before.tables[0]);
+    ASSERT_NE(changed.totals[kWhite], before.totals[kWhite]);
     RestoreCensusState(saved);
     const Leftovers after = TakeLeftovers();
     ExpectFlags(before.flags);
@@ -249,6 +253,7 @@ TEST_F(CensusTest, SavedStateUndoesACensus) {
     EXPECT_EQ(after.settings.depthCap, before.settings.depthCap);
     for (int code = 0; code < kPieceCodeCount; ++code)
         EXPECT_EQ(after.values[code], before.values[code]) << "piece code " << code;
+    for (int c = 0; c < kColourCount; ++c) EXPECT_EQ(after.totals[c], before.totals[c]);
     for (int t = 0; t < 4; ++t) EXPECT_EQ(after.tables[t], before.tables[t]) << "table " << t;
 }
 
