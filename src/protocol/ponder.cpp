@@ -12,7 +12,6 @@
 #include "protocol/edit.h"
 #include "protocol/engine_turn.h"
 #include "protocol/pending_lines.h"
-#include "search/search_host.h"
 #include "search/think.h"
 
 namespace quorvel {
@@ -41,10 +40,6 @@ struct OpenPonder {
 PonderPosition noted;
 OpenPonder     ponder;
 
-bool SameKey(const HashKey& a, const HashKey& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 // Whether the move is one of the legal moves of the position on the board.
 bool IsLegalHere(const Move& m) {
     Move*         list  = nullptr;
@@ -69,7 +64,7 @@ void NotePonderPosition() {
 bool PonderDue() {
     return noted.due && ponderEnabled && !forceMode && !analyzeMode && !InputEnded()
         && sideToMove != computerSide && !HasPendingLines() && pathLength == noted.ply
-        && SameKey(keyHistory[pathLength], noted.key);
+        && keyHistory[pathLength] == noted.key;
 }
 
 void Ponder() {
@@ -124,7 +119,7 @@ void HandleLineWhilePondering(const char* line) {
     }
     HandleLine(line);
     const bool hit = pathLength == ponder.ply + 1 && moveStack[ponder.ply] == ponder.expected
-        && SameKey(keyHistory[pathLength], ponder.key) && sideToMove == computerSide && !forceMode
+        && keyHistory[pathLength] == ponder.key && sideToMove == computerSide && !forceMode
         && SearchIsOpen();
     if (!hit) {
         Drop();
