@@ -19,6 +19,7 @@ Examples:
   tools/match.py --games 4 --opponent /usr/games/fairymax --positions tests/e2e/black_to_move.fen
   tools/match.py --games 2 --st 1 --out /tmp/m1 --json /tmp/m1/summary.json
   tools/match.py --games 2 --tc 0:03 --mps 40 --check-thinking
+  tools/match.py --games 2 --tc 1 --mps 40 --opponent $PWD/tests/e2e/fairymax.sh --ponder
 
 The exit status is 0 when every game ended normally, 1 when any ended abnormally,
 2 when the match could not be run at all.
@@ -248,6 +249,8 @@ def build_command(args, run_dir, out_dir, index, display):
             cmd += ["-mps", str(args.mps)]
     if args.depth is not None:
         cmd += ["-depth", str(args.depth)]
+    # Pondering is xboard's switch for both engines: it sends hard to each (easy without).
+    cmd += ["-ponderNextMove", "true" if args.ponder else "false"]
     if args.positions:
         cmd += ["-lpf", os.path.abspath(args.positions), "-lpi", str(index)]
     if args.opening:
@@ -421,6 +424,8 @@ def main():
     parser.add_argument("--st", help="fixed time per move instead of --tc, as xboard takes it: "
                         "minutes[:seconds]")
     parser.add_argument("--depth", type=int, help="fixed search depth for both engines")
+    parser.add_argument("--ponder", action="store_true",
+                        help="both engines think on the opponent's time (xboard's -ponderNextMove)")
     parser.add_argument("--positions", help="FEN file; each position is played --games times")
     parser.add_argument("--opening", help="PGN file whose first game gives the opening moves")
     parser.add_argument("--ini", help="quorvel.ini to place in the engine's working folder")

@@ -29,6 +29,20 @@ constexpr uint32_t kEndgameMaterial = 5000; // each side's material at most this
 int32_t pawnValueBeforeDoubling;
 int32_t pawnValueEndgameBeforeDoubling;
 
+int* const kFlags[kCensusFlagCount]
+    = { &whiteBareKing, &whiteOnlyPawns, &blackBareKing, &blackOnlyPawns, &pawnValuesDoubled,
+          &bishopPairBonus, &rookBonus, &insufficientMaterial, &futilePosition };
+
+SourceTable* const kScaledTables[kScaledTableCount] = { &whitePawnEndgameTable,
+    &blackPawnEndgameTable, &whiteRookTable, &blackRookTable, &whitePawnLongCastleTable,
+    &blackPawnLongCastleTable, &whitePawnTable, &blackPawnTable, &kingTable };
+
+// The settings that the census and the search's depth cap change, with the pawn values
+// kept from before the doubling.
+int32_t* const kChangedSettings[kChangedSettingCount] = { &settings.pawnValue,
+    &settings.pawnValueEndgame, &settings.bishopBonus, &settings.captureBonus, &settings.depthCap,
+    &pawnValueBeforeDoubling, &pawnValueEndgameBeforeDoubling };
+
 // The values are stored in 16 bits; a configured value beyond them keeps its low bits.
 void SetBothColours(Piece kind, int64_t value) {
     pieceValue[kind]              = uint16_t(value);
@@ -143,11 +157,13 @@ void MaterialCensus() {
     ScaleOwnTables(PawnDivisor(pieceValue[kPawn | kWhite]));
 }
 
+bool EndgameDue() {
+    return !endgameReached && uint32_t(materialTotal[kWhite]) <= kEndgameMaterial
+        && uint32_t(materialTotal[kBlack]) <= kEndgameMaterial;
+}
+
 bool UpdateEndgameFlag() {
-    if (endgameReached) return false;
-    if (uint32_t(materialTotal[kWhite]) > kEndgameMaterial
-        || uint32_t(materialTotal[kBlack]) > kEndgameMaterial)
-        return false;
+    if (!EndgameDue()) return false;
     endgameReached = 1;
     return true;
 }
@@ -163,6 +179,26 @@ void ResetCensus() {
 
     settings.bishopBonus  = Settings {}.bishopBonus;
     settings.captureBonus = Settings {}.captureBonus;
+}
+
+CensusState SaveCensusState() {
+    CensusState state;
+    std::memcpy(state.pieceValue, pieceValue, sizeof pieceValue);
+    std::memcpy(state.materialTotal, materialTotal, sizeof materialTotal);
+    for (int i = 0; i < kCensusFlagCount; ++i) state.flags[i] = *kFlags[i];
+    state.drawOffered = drawOffered;
+    for (int i = 0; i < kChangedSettingCount; ++i) state.settings[i] = *kChangedSettings[i];
+    for (int i = 0; i < kScaledTableCount; ++i) state.scaledTables[i] = *kScaledTables[i];
+    return state;
+}
+
+void RestoreCensusState(const CensusState& state) {
+    std::memcpy(pieceValue, state.pieceValue, sizeof pieceValue);
+    std::memcpy(materialTotal, state.materialTotal, sizeof materialTotal);
+    for (int i = 0; i < kCensusFlagCount; ++i) *kFlags[i] = state.flags[i];
+    drawOffered = state.drawOffered;
+    for (int i = 0; i < kChangedSettingCount; ++i) *kChangedSettings[i] = state.settings[i];
+    for (int i = 0; i < kScaledTableCount; ++i) *kScaledTables[i] = state.scaledTables[i];
 }
 
 } // namespace quorvel

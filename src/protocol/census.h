@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "eval/pst.h"
 #include "position/board.h"
 
 namespace quorvel {
@@ -38,6 +39,10 @@ void RebuildPieceValues();
 // material totals they give, scaling.
 void MaterialCensus();
 
+// Whether both sides' material has fallen to the endgame's and endgameReached is not
+// yet set.
+bool EndgameDue();
+
 // Sets endgameReached once both sides' material has fallen to the endgame's; returns
 // true when it is set now.
 bool UpdateEndgameFlag();
@@ -48,5 +53,26 @@ bool UpdateEndgameFlag();
 // they were before the last-pawn doubling. The configuration file, read after it,
 // still has the last word on the pawn values.
 void ResetCensus();
+
+// Everything a census (and the search that follows it) leaves behind for later turns:
+// its flags, the settings it changes, the piece values and the material totals they
+// give, the draw offer it may make and the engine's own tables that it scales in place. A search on
+// a position that may never come on the board saves it first and puts it back if the position does
+// not come, so that the engine's later turns are as if that search had not run.
+inline constexpr int kCensusFlagCount     = 9; // the flags declared above
+inline constexpr int kScaledTableCount    = 9; // the source tables the scaling may divide
+inline constexpr int kChangedSettingCount = 7; // the settings the census and the depth cap change
+
+struct CensusState {
+    uint16_t    pieceValue[kPieceCodeCount];
+    int32_t     materialTotal[kColourCount];
+    int         flags[kCensusFlagCount];
+    int         drawOffered;
+    int32_t     settings[kChangedSettingCount];
+    SourceTable scaledTables[kScaledTableCount];
+};
+
+CensusState SaveCensusState();
+void        RestoreCensusState(const CensusState& state);
 
 } // namespace quorvel

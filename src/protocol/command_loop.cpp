@@ -18,6 +18,7 @@
 #include "protocol/history.h"
 #include "protocol/move_input.h"
 #include "protocol/pending_lines.h"
+#include "protocol/ponder.h"
 #include "search/clock.h"
 #include "search/search_host.h"
 #include "search/think.h"
@@ -31,6 +32,7 @@ int     engineInitialised;
 int     blackToMoveHint;
 int32_t memorySize;
 int16_t bestScore;
+bool    ponderSearchRunning;
 
 namespace {
 
@@ -376,6 +378,16 @@ bool OnNopost(const char*) {
     return true;
 }
 
+bool OnEasy(const char*) {
+    ponderEnabled = 0;
+    return true;
+}
+
+bool OnHard(const char*) {
+    ponderEnabled = 1;
+    return true;
+}
+
 bool OnXboard(const char*) {
     xboardMode   = 1;
     remarkPrefix = kGuiRemarkPrefix;
@@ -420,8 +432,8 @@ const Command kCommands[] = {
     { "analyze", OnAnalyze },
     { "time", OnTime },
     { "level", OnLevel },
-    { "easy", OnNothing },
-    { "hard", OnNothing },
+    { "easy", OnEasy },
+    { "hard", OnHard },
     { "accepted", OnNothing },
     { "?", OnNothing }, // heard only while the engine thinks
     { "computer", OnNothing },
@@ -460,7 +472,37 @@ bool ActsAtOnce(const char* word) {
     return analyzeMode && IsWord(word, "ping");
 }
 
+// On the opponent's time every line stops the search, except those that leave the
+// position and the engine's role alone, which are handled at once; quit and the end
+// of input stop it too. The line that stopped it is handled once the expected move is
+// taken back.
+void HearDuringPonder() {
+    char line[kLineBufferSize];
+    if (!ReadInputLine(line)) {
+        AbortSearch();
+        return;
+    }
+    char word[kLineBufferSize];
+    NextWord(line, word);
+    if (IsWord(word, "quit")) {
+        quitHeard = true;
+        AbortSearch();
+        return;
+    }
+    if (IsBlankLine(line)) return;
+    if (LeavesPonderRunning(word)) {
+        HandleLine(line);
+        return;
+    }
+    KeepLine(line);
+    AbortSearch();
+}
+
 void HearOneLine() {
+    if (ponderSearchRunning) {
+        HearDuringPonder();
+        return;
+    }
     char line[kLineBufferSize];
     if (!ReadInputLine(line)) {
         // The end of input: the engine's own move is still made; analysis ends.
@@ -537,6 +579,14 @@ PositionMark MarkPosition() {
 
 } // namespace
 
+void FirstWord(const char* line, char word[kLineBufferSize]) {
+    NextWord(line, word);
+}
+
+bool IsMoveLine(const char* line) {
+    return std::strpbrk(line, kMoveCharacters) == nullptr;
+}
+
 void HandleLine(const char* line) {
     // 4. Empty lines and lines of blanks are passed over
     if (line[0] == '\n' || IsBlankLine(line)) return;
@@ -547,7 +597,7 @@ void HandleLine(const char* line) {
     for (const Command& command : kCommands)
         if (std::strcmp(commandWord, command.word) == 0 && command.handler(line)) return;
     // 8. - 9. A move, or an unknown command once a move was counted
-    if (std::strpbrk(line, kMoveCharacters) == nullptr) {
+    if (IsMoveLine(line)) {
         EnsureInitialised();
         if (ParseMove()) heldByColourWord = 0;
         return;
@@ -574,7 +624,15 @@ void ServeCommands() {
             RunAnalysis();
             continue;
         }
+        if (PonderDue()) {
+            Ponder();
+            continue;
+        }
         if (!NextCommandLine(inputLine)) break;
+        if (PonderIsOpen()) {
+            HandleLineWhilePondering(inputLine);
+            continue;
+        }
         const PositionMark before = MarkPosition();
         HandleLine(inputLine);
         if (analyzeMode) {
@@ -582,6 +640,7 @@ void ServeCommands() {
             if (!(MarkPosition() == before)) analysisPending = true;
         }
     }
+    EndPondering();
     HearInputDuringSearches(false);
 }
 
@@ -594,6 +653,7 @@ void CommandLoop(const char* firstLine) {
 void EndIfQuitHeard() {
     if (!quitHeard) return;
     quitHeard = false;
+    EndPondering();
     // The search has given everything back: the counters show it, as at the end of input.
     if (!xboardMode) std::printf("\n> ");
     SayTerminating();
@@ -609,6 +669,9 @@ void ResetProtocolState() {
     analyzeMode = xboardMode = icsMode = engineInitialised = 0;
     receivedMoveCount = blackToMoveHint = positionEdited = 0;
     analysisPending = quitHeard = false;
+    ponderSearchRunning         = false;
+    ponderEnabled               = 0;
+    EndPondering();
     ClearPendingLines();
     HearInputDuringSearches(false);
     engineClock = clockIncrement = memorySize = 0;

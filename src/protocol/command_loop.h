@@ -20,6 +20,7 @@ extern int     engineInitialised;            // InitialiseEngine has run at leas
 extern int     blackToMoveHint;              // a2a3 arrived before any move was counted
 extern int32_t memorySize;                   // the last value of memory
 extern int16_t bestScore;                    // score of the move chosen by the last search
+extern bool    ponderSearchRunning;          // the search running is on the opponent's time
 
 // Whether the loop runs the engine's turn now: the engine plays the side to move, it
 // is not in force mode, and no colour word since the last go or move holds it back.
@@ -39,6 +40,13 @@ void HearInputDuringSearches(bool on);
 // After a search: when quit came during it, handles the quit now that the search has
 // given back all it held.
 void EndIfQuitHeard();
+
+// Whether the line goes to move input when no command word takes it: it holds none of
+// the characters that no move word contains.
+bool IsMoveLine(const char* line);
+
+// Copies the first blank-delimited word of the line into word (empty when none).
+void FirstWord(const char* line, char word[kLineBufferSize]);
 
 // Handles one line as the loop does: the prompt, the command table, move input.
 void HandleLine(const char* line);

@@ -8,6 +8,7 @@
 #include "protocol/census.h"
 #include "protocol/command_loop.h"
 #include "protocol/edit.h"
+#include "protocol/ponder.h"
 #include "search/search_host.h"
 #include "search/think.h"
 
@@ -110,14 +111,31 @@ void ConsiderDrawOffers() {
 
 } // namespace
 
+bool EndgameAnnouncementDue() {
+    return !analyzeMode && EndgameDue();
+}
+
+int8_t TurnDepth() {
+    return int8_t(settings.maxSearchDepth) == 0 ? 1 : int8_t(settings.maxSearchDepth);
+}
+
 bool EngineTurn() {
-    if (RefuseUnplayable()) return false;
-    // 1. - 3. Endgame, census, search (a depth limit of 0 searches one iteration)
-    AnnounceEndgame();
-    MaterialCensus();
-    Move         move  = {};
-    const int8_t depth = int8_t(settings.maxSearchDepth) == 0 ? 1 : int8_t(settings.maxSearchDepth);
-    Think(depth, move, bestScore);
+    // After a ponder hit the position was prepared (no endgame announcement was due,
+    // the census ran) and searched on the opponent's time: that search goes on.
+    const bool ponderHit = TakePonderHit();
+    if (RefuseUnplayable()) {
+        DropSearch();
+        return false;
+    }
+    // 1. - 3. Endgame, census, search
+    Move move = {};
+    if (ponderHit) {
+        ResumeSearch(move, bestScore);
+    } else {
+        AnnounceEndgame();
+        MaterialCensus();
+        Think(TurnDepth(), move, bestScore);
+    }
     EndIfQuitHeard();
     // 4. No move: mate or stalemate was announced by the driver, or the game ended
     // while the engine thought
@@ -141,6 +159,7 @@ bool EngineTurn() {
     // 9. - 10. Draw offers, then the move is played
     ConsiderDrawOffers();
     MakeMove(move);
+    NotePonderPosition();
     return false;
 }
 

@@ -2,6 +2,8 @@
 // claim, the move announcement, its own mate, draw offers, and playing the move.
 #pragma once
 
+#include <cstdint>
+
 #include "position/move.h"
 
 namespace quorvel {
@@ -10,6 +12,12 @@ extern int endgameReached;  // the game entered the endgame; cleared by a new ga
 extern int resignCount;     // consecutive turns below the resign threshold
 extern int drawOffered;     // an offer of the engine is pending
 extern int futileAnnounced; // the futile-position offer was made
+
+// Whether the position on the board would be announced as the first of the endgame.
+bool EndgameAnnouncementDue();
+
+// The depth limit of the engine's searches (a depth limit of 0 searches one iteration).
+int8_t TurnDepth();
 
 // Runs one engine turn. Returns true when the game ended by resignation or a claim.
 bool EngineTurn();

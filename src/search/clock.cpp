@@ -139,6 +139,10 @@ void StartSearchClock() {
     searchHardDeadline  = kNoHardLimit;
 }
 
+void StartOpenSearchClock() {
+    searchDeadline = pendingHardDeadline = searchHardDeadline = kNoHardLimit;
+}
+
 void ArmHardLimit() {
     searchHardDeadline = pendingHardDeadline;
 }

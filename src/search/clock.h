@@ -73,6 +73,10 @@ int64_t HardLimitMs();
 void StartSearchClock();
 void ArmHardLimit();
 
+// A search on the opponent's time: no deadline and no hard limit; the front end ends
+// it. Its own clock starts with StartSearchClock when the expected move comes.
+void StartOpenSearchClock();
+
 double ElapsedSeconds();  // wall clock minus searchStartTime
 bool   DeadlineReached(); // the soft deadline, or the hard one once armed
 bool   HardLimitReached();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "eval/legal.h"
 #include "eval/pst.h"
 #include "hash/trans_table.h"
 #include "main/platform.h"
@@ -29,13 +30,14 @@ Move*     rootMoves;
 uint8_t   rootMoveCount;
 PathMove* rootPaths[kRootSlots];
 double    searchElapsed;
-Move      expectedReply;
 int       searchDepth;
 int       searchRootIndex = -1;
+Move      expectedReply;
 
 namespace {
 
-bool searchIsTimed; // the clock or a time per move gave this search time: iteration 1 runs
+bool searchIsTimed;  // the clock or a time per move gave this search time: iteration 1 runs
+int  completedDepth; // the last iteration searched to its end without a stop
 
 void StartSearch() {
     // 1. - 5. Deadlines, counters, the stop flag and the polling, the clock, root slots.
@@ -45,13 +47,14 @@ void StartSearch() {
     searchIsTimed  = FirstIterationGuaranteed();
     movesGenerated = generatorCalls = 0;
     shortestMateFound               = 0;
-    expectedReply                   = Move {};
     stopSearch                      = 0;
     StartSearchPolling();
     searchDepth     = 0;
     searchRootIndex = -1;
     searchStartTime = WallSeconds();
     computerSide    = sideToMove;
+    expectedReply   = {};
+    completedDepth  = 0;
     for (PathMove*& slot : rootPaths) slot = nullptr;
     ResetSearchStats();
     searchElapsed = 0.0;
@@ -155,9 +158,9 @@ void SearchLaterRootMove(int d, int i, int16_t& score, int16_t& lastValue) {
 }
 
 // Runs the iterations; returns the counter at the end of the search.
-int Iterate(int limit, int16_t& score) {
+int Iterate(int first, int limit, int16_t& score) {
     int16_t lastValue = 0;
-    int     d         = 1;
+    int     d         = first;
     for (; d <= limit; ++d) {
         // 1. - 2. The root counts as a node; budget and clock. A search that was
         // given time always completes its first iteration, however small its share
@@ -208,6 +211,7 @@ int Iterate(int limit, int16_t& score) {
         // 7. Clock, and what the front end asked for meanwhile
         if (DeadlineReached()) stopSearch = 1;
         if (!stopSearch) {
+            completedDepth = d;
             NoteIterationComplete();
             PollSearch();
         }
@@ -224,16 +228,33 @@ int8_t DepthLimitFor(int32_t plies) {
     return int8_t(plies);
 }
 
-void Think(int8_t depthLimit, Move& bestMove, int16_t& score) {
-    StartSearch();
+namespace {
+
+// A search kept open after it stopped: its root lists, their order and the score of
+// its last iteration wait for the front end to go on with it or drop it.
+struct OpenSearch {
+    bool    open;      // a search holds its root lists
+    bool    finished;  // it ended by its own rules: no iteration is left to run
+    int     limit;     // its iteration limit
+    int     counter;   // the counter it ended with
+    int     completed; // iterations searched to their end
+    int16_t score;     // its running best score
+};
+OpenSearch openSearch;
+
+// Prepares the root of a search that StartSearch began: the iteration limit, the root
+// ply, the table housekeeping, the history, the piece-square tables and the ordered
+// root moves with their variations. Returns false when no iteration is to run: the
+// quiescence-only mode, or no legal move (announced); bestMove then has from 0.
+bool PrepareRoot(int8_t depthLimit, Move& bestMove, int& limit) {
     // 7. Quiescence-only mode
     if (depthLimit == 0) {
         QuiescenceOnly(bestMove);
-        return;
+        return false;
     }
     // 8. - 9. Iteration limit and the root ply
-    const int limit = int8_t(settings.depthCap < depthLimit ? settings.depthCap : depthLimit);
-    startPly        = pathLength;
+    limit    = int8_t(settings.depthCap < depthLimit ? settings.depthCap : depthLimit);
+    startPly = pathLength;
     if (pathLength > kMaxStartPly) {
         std::printf("Warning: startPly too big!\n");
         startPly = kMaxStartPly;
@@ -252,23 +273,31 @@ void Think(int8_t depthLimit, Move& bestMove, int16_t& score) {
     rootMoveCount = GenerateMoves(rootMoves);
     if (rootMoveCount == 0) {
         AnnounceNoMove(bestMove);
-        return;
+        return false;
     }
     SortRootMoves(rootMoves, rootMoveCount);
     FetchTableMove(rootMoves, rootMoveCount);
     for (int i = 0; i < rootMoveCount; ++i) rootPaths[i] = NewPathMove(rootMoves[i]);
+    return true;
+}
 
-    const int counter = limit <= 0 ? 1 : Iterate(limit, score);
-
-    // End: the result, release, credits, reports and the root store
-    bestMove      = rootMoves[0];
-    expectedReply = rootPaths[0]->next != nullptr ? rootPaths[0]->next->move : Move {};
+// Gives back the root list and every variation.
+void ReleaseRoot() {
     ReleaseMoveList(rootMoves);
     rootMoves = nullptr;
     for (int i = 0; i < rootMoveCount; ++i) {
         FreePath(rootPaths[i]);
         rootPaths[i] = nullptr;
     }
+}
+
+// The end of a search: the result, the expected reply, release, credits, reports and
+// the root store.
+void EndSearch(int counter, Move& bestMove, int16_t score) {
+    bestMove                 = rootMoves[0];
+    const PathMove* const pv = rootPaths[0];
+    expectedReply            = pv != nullptr && pv->next != nullptr ? pv->next->move : Move {};
+    ReleaseRoot();
     stats.nodes -= stats.creditedNodes;
     if (settings.showHashStats) PrintNodeLine(searchElapsed);
     if (transpo) {
@@ -278,6 +307,72 @@ void Think(int8_t depthLimit, Move& bestMove, int16_t& score) {
         if (stats.illegalTtMoves != 0) PrintIllegalMoveCount(int(stats.illegalTtMoves));
     }
     if (settings.showHashStats) PrintGeneratorLine();
+}
+
+} // namespace
+
+void Think(int8_t depthLimit, Move& bestMove, int16_t& score) {
+    DropSearch();
+    StartSearch();
+    int limit = 0;
+    if (!PrepareRoot(depthLimit, bestMove, limit)) return;
+    const int counter = limit <= 0 ? 1 : Iterate(1, limit, score);
+    EndSearch(counter, bestMove, score);
+}
+
+PonderEnd PonderSearch(int8_t depthLimit, int16_t lastScore) {
+    DropSearch();
+    if (depthLimit == 0 || !HasLegalMove()) return PonderEnd::kNoSearch;
+    StartSearch();
+    StartOpenSearchClock();
+    searchIsTimed = false;
+    Move none     = {};
+    int  limit    = 0;
+    if (!PrepareRoot(depthLimit, none, limit)) return PonderEnd::kNoSearch;
+    openSearch           = {};
+    openSearch.open      = true;
+    openSearch.limit     = limit;
+    openSearch.score     = lastScore;
+    completedDepth       = 0;
+    openSearch.counter   = limit <= 0 ? 1 : Iterate(1, limit, openSearch.score);
+    openSearch.completed = completedDepth;
+    openSearch.finished  = !SearchStopWasRequested();
+    return openSearch.finished ? PonderEnd::kFinished : PonderEnd::kInterrupted;
+}
+
+bool SearchIsOpen() {
+    return openSearch.open;
+}
+
+void ResumeSearch(Move& bestMove, int16_t& score) {
+    if (!openSearch.open) {
+        bestMove.from = kNoSquare;
+        return;
+    }
+    openSearch.open = false;
+    score           = openSearch.score;
+    // The engine's own time starts now; what the search has is kept.
+    StartSearchClock();
+    searchIsTimed   = FirstIterationGuaranteed();
+    searchStartTime = WallSeconds();
+    stopSearch      = 0;
+    StartSearchPolling();
+    if (openSearch.completed >= 1) {
+        NoteIterationComplete();
+        ArmHardLimit();
+    }
+    int counter = openSearch.counter;
+    if (!openSearch.finished) {
+        completedDepth = openSearch.completed;
+        counter        = Iterate(openSearch.completed + 1, openSearch.limit, score);
+    }
+    EndSearch(counter, bestMove, score);
+}
+
+void DropSearch() {
+    if (!openSearch.open) return;
+    openSearch.open = false;
+    ReleaseRoot();
 }
 
 } // namespace quorvel

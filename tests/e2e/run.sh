@@ -8,7 +8,8 @@
 # under-promotion wins, 40 moves in 3 s, a fixed time per move, a fixed depth,
 # coordinate move notation, resignation with draw offers and claims switched on, and
 # Quorvel speaking UCI through Debian's polyglot adapter against hoichess and against
-# Stockfish (UCI too, at its lowest skill level). The suite fails when any game ends
+# Stockfish (UCI too, at its lowest skill level), and both engines thinking on the
+# opponent's time (pondering; every other scenario has it off). The suite fails when any game ends
 # by an illegal move, a false claim, a time forfeit, a crash or disconnection, or
 # without a proper result. Besides the matches: short human games in Machine White and
 # Machine Black mode, from the start and from a set-up position, the human's moves
@@ -138,6 +139,8 @@ scenario uci --games 2 --tc 0:10 --inc 0.3 --xboard-arg=-fUCI &
 sleep 1
 scenario uci-stockfish --games 2 --tc 0:10 --inc 0.3 --opponent stockfish --xboard-arg=-fUCI \
   --xboard-arg=-sUCI --xboard-arg=-secondOptions "--xboard-arg=Skill Level=0" &
+sleep 1
+scenario ponder --games 2 --tc 0:10 --inc 0.3 --opponent "$here/fairymax.sh" --ponder &
 sleep 1
 session analysis &
 sleep 1

@@ -1,5 +1,6 @@
 // The whole command loop fed arbitrary bytes as its standard input. The driver runs
-// the loop's own steps (the engine's turn when it is to move, otherwise one line)
+// the loop's own steps (the engine's turn when it is to move, pondering after it when
+// hard asked for it, otherwise one line)
 // so that it can keep every search small between two lines; quit and fatal errors
 // end the run by exception. Afterwards nothing may stay allocated and the position
 // must agree with a recomputation.
@@ -12,6 +13,7 @@
 #include "protocol/command_loop.h"
 #include "protocol/engine_turn.h"
 #include "protocol/pending_lines.h"
+#include "protocol/ponder.h"
 
 namespace {
 
@@ -28,14 +30,23 @@ void RunLoop() {
             if (++turns > kMaxEngineTurns)
                 forceMode = 1;
             else if (EngineTurn())
-                return;
+                break;
             fuzz::CheckPosition("EngineTurn");
             continue;
         }
-        if (!NextCommandLine(inputLine)) return;
-        HandleLine(inputLine);
+        if (PonderDue()) {
+            Ponder();
+            fuzz::CheckPosition("Ponder");
+            continue;
+        }
+        if (!NextCommandLine(inputLine)) break;
+        if (PonderIsOpen())
+            HandleLineWhilePondering(inputLine);
+        else
+            HandleLine(inputLine);
         fuzz::CheckPosition("HandleLine");
     }
+    EndPondering(); // as the loop does when it returns
 }
 
 } // namespace

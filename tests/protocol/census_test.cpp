@@ -2,6 +2,7 @@
 // engine turns would) against the flags, bonuses and material values it leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,56 @@ TEST_F(CensusTest, ValuesComeFromTheSettingsOfThePhase) {
         RebuildPieceValues();
         ExpectPieceValues(row.values);
     }
+}
+
+} // namespace
+} // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// What a census leaves behind, copied field by field for the comparison.
+struct Leftovers {
+    Flags       flags;
+    Settings    settings;
+    uint16_t    values[kPieceCodeCount];
+    int32_t     totals[kColourCount];
+    SourceTable tables[4];
+};
+
+Leftovers TakeLeftovers() {
+    Leftovers l { CurrentFlags(), settings, {}, {},
+        { whitePawnTable, blackPawnTable, kingTable, whiteRookTable } };
+    std::copy(std::begin(pieceValue), std::end(pieceValue), l.values);
+    std::copy(std::begin(materialTotal), std::end(materialTotal), l.totals);
+    return l;
+}
+
+// A census on a position that may never come (the one a ponder search looks at) is
+// undone by putting the saved state back: flags, the doubled pawn values, the bonuses,
+// the piece values with the material totals, and the engine's own tables, which the
+// census divides in place.
+TEST_F(CensusTest, SavedStateUndoesACensus) {
+    CaptureStdout([] { SetUpPosition("4k3/8/8/8/8/8/4P3/R3K3 w - - 0 1"); });
+    computerSide             = kWhite;
+    const Leftovers   before = TakeLeftovers();
+    const CensusState saved  = SaveCensusState();
+    MaterialCensus();
+    const Leftovers changed = TakeLeftovers();
+    ASSERT_EQ(changed.flags.doubled, 1); // the position does change what is compared
+    ASSERT_NE(changed.tables[0], before.tables[0]);
+    ASSERT_NE(changed.totals[kWhite], before.totals[kWhite]);
+    RestoreCensusState(saved);
+    const Leftovers after = TakeLeftovers();
+    ExpectFlags(before.flags);
+    EXPECT_EQ(after.settings.pawnValue, before.settings.pawnValue);
+    EXPECT_EQ(after.settings.pawnValueEndgame, before.settings.pawnValueEndgame);
+    EXPECT_EQ(after.settings.captureBonus, before.settings.captureBonus);
+    EXPECT_EQ(after.settings.depthCap, before.settings.depthCap);
+    for (int code = 0; code < kPieceCodeCount; ++code)
+        EXPECT_EQ(after.values[code], before.values[code]) << "piece code " << code;
+    for (int c = 0; c < kColourCount; ++c) EXPECT_EQ(after.totals[c], before.totals[c]);
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(after.tables[t], before.tables[t]) << "table " << t;
 }
 
 } // namespace
