@@ -19,14 +19,6 @@ namespace {
 const std::string kCoordinateMoves = "*coordinate_moves 1\n";
 const std::string kCounters        = "Allocated move lists: 0\nAllocated path moves: 0\n";
 
-void SendLines(PacedEngine& engine, const std::string& lines) {
-    size_t from = 0;
-    for (size_t at = lines.find('\n'); at != std::string::npos; at = lines.find('\n', from)) {
-        engine.Send(lines.substr(from, at - from));
-        from = at + 1;
-    }
-}
-
 // A thinking line: its depth and the moves of its variation as coordinate words.
 struct Thinking {
     int                      depth;
@@ -80,8 +72,8 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 // what the engine expects). Returns the reply its variation expects, and marks the end
 // of its answer.
 std::string StartGame(PacedEngine& engine, const std::string& settings, size_t& mark) {
-    SendLines(
-        engine, "xboard\nprotover 2\nnew\n" + settings + "post\nforce\ne2e4\nd7d5\ne4d5\ngo\n");
+    engine.SendLines(
+        "xboard\nprotover 2\nnew\n" + settings + "post\nforce\ne2e4\nd7d5\ne4d5\ngo\n");
     EXPECT_TRUE(engine.WaitFor("\nbest move score = ", 0));
     const Answer                answer = ReadAnswer(engine.Output());
     const std::vector<Thinking> own    = ThinkingLines(answer.before);
@@ -120,7 +112,7 @@ TEST(Ponder, ExpectedMoveIsAnsweredSoonerWithTheSearchedMove) {
             engine.Pause(0.2);
             EXPECT_TRUE(ThinkingLines(engine.Since(mark)).empty()) << engine.Since(mark);
         }
-        SendLines(engine, "otim 6000\nping 1\n");
+        engine.SendLines("otim 6000\nping 1\n");
         ASSERT_TRUE(engine.WaitFor("pong 1\n", mark));
         const size_t replyMark  = engine.Mark();
         const auto   replyStart = std::chrono::steady_clock::now();
@@ -162,7 +154,7 @@ TEST(Ponder, HitGoesOnWithTheEnginesOwnTimeFromTheMove) {
     ASSERT_FALSE(pondered.empty());
     const size_t replyMark  = engine.Mark();
     const auto   replyStart = std::chrono::steady_clock::now();
-    SendLines(engine, "time 100\notim 100\n" + expected + "\n");
+    engine.SendLines("time 100\notim 100\n" + expected + "\n");
     ASSERT_TRUE(engine.WaitFor("\nbest move score = ", replyMark));
     const double replySeconds = SecondsSince(replyStart);
     const Answer answer       = ReadAnswer(engine.Since(replyMark));

@@ -17,14 +17,6 @@ const std::string kStart = "xboard\nprotover 2\nnew\nforce\n";
 // The queen on e2 can take the pawn on e5, which the pawn on d6 defends.
 const std::string kQueenAndPawns = "edit\n#\nKg1\nQe2\nc\nKg8\nPd6\nPe5\n.\n";
 
-void SendLines(PacedEngine& engine, const std::string& lines) {
-    size_t from = 0;
-    for (size_t at = lines.find('\n'); at != std::string::npos; at = lines.find('\n', from)) {
-        engine.Send(lines.substr(from, at - from));
-        from = at + 1;
-    }
-}
-
 // The move text announced by the move line, and the first move of the last thinking
 // line before it, both without blanks.
 struct MoveAndLine {
@@ -53,7 +45,7 @@ MoveAndLine ReadMove(const std::string& output) {
 // move of the last thinking line, that is a searched move, not the head of the list.
 TEST(SearchInput, MoveNowPlaysTheSearchedBestMove) {
     PacedEngine engine;
-    SendLines(engine, kStart + kQueenAndPawns + "post\nst 1000\ngo\n");
+    engine.SendLines(kStart + kQueenAndPawns + "post\nst 1000\ngo\n");
     const size_t mark = engine.Mark();
     ASSERT_TRUE(engine.WaitFor("\n 4 ", mark));
     engine.Send("?");
@@ -98,7 +90,7 @@ TEST(SearchInput, QuitAndTheEndOfInputDuringALongSearch) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PacedEngine engine;
-        SendLines(engine, kStart + "post\n" + c.search);
+        engine.SendLines(kStart + "post\n" + c.search);
         const size_t mark = engine.Mark();
         ASSERT_TRUE(engine.WaitFor("\n 3 ", mark));
         if (c.quit)
@@ -121,7 +113,7 @@ TEST(SearchInput, QuitAndTheEndOfInputDuringALongSearch) {
 // search goes on until the move-now request.
 TEST(SearchInput, StatusDuringTheEnginesSearch) {
     PacedEngine engine;
-    SendLines(engine, kStart + "st 1000\ngo\n");
+    engine.SendLines(kStart + "st 1000\ngo\n");
     const size_t mark = engine.Mark();
     ASSERT_TRUE(engine.WaitFor("\n 3 ", mark));
     engine.Send(".");
@@ -146,7 +138,7 @@ TEST(SearchInput, StatusDuringTheEnginesSearch) {
 // start on rank 1 or 2, Black's on 7 or 8). It never moves by itself.
 TEST(SearchInput, AnalysisFollowsTheBoard) {
     PacedEngine engine;
-    SendLines(engine, kStart + "post\nanalyze\n");
+    engine.SendLines(kStart + "post\nanalyze\n");
     ASSERT_TRUE(engine.WaitFor("\n 3 ", 0));
     struct Step {
         const char* line;

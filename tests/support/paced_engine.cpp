@@ -95,6 +95,14 @@ void PacedEngine::Send(const std::string& line) {
     }
 }
 
+void PacedEngine::SendLines(const std::string& lines) {
+    size_t from = 0;
+    for (size_t at = lines.find('\n'); at != std::string::npos; at = lines.find('\n', from)) {
+        Send(lines.substr(from, at - from));
+        from = at + 1;
+    }
+}
+
 bool PacedEngine::Collect(double waitSeconds) {
     if (ended_ || fromEngine_ < 0) return false;
     pollfd    watch = { fromEngine_, POLLIN, 0 };

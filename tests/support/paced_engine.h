@@ -25,6 +25,9 @@ public:
     // Writes the line and its line feed to the engine's standard input.
     void Send(const std::string& line);
 
+    // Sends each line-feed-terminated line of the text in turn, as Send does.
+    void SendLines(const std::string& lines);
+
     // Waits until the output printed since the mark holds text. Returns whether it came
     // within the timeout; when it did not, the test fails with the output.
     bool WaitFor(const std::string& text, size_t mark, double timeoutSeconds = kPacedTimeout);
