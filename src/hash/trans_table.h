@@ -76,13 +76,25 @@ inline TtEntry& TableSlot(uint32_t index, int level) {
     return transTable[index + (uint32_t(level) << nrTtBits)];
 }
 
+// Asks the processor to fetch the cache line of an address. GCC counts
+// __builtin_prefetch free of effects and drops it when it sits in a loop inlined into
+// the search (the move list's fetches were lost that way), so on x86-64 the instruction
+// is issued as volatile assembly, which no optimisation removes.
+inline void PrefetchLine(const void* address) {
+#if defined(__x86_64__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
+#else
+    __builtin_prefetch(address);
+#endif
+}
+
 // Asks the processor to fetch both slots of the key's index ahead of a probe; reads and
 // changes nothing. The index is the probe's, so the addresses lie inside the table.
 inline void PrefetchTableSlots(const HashKey& key) {
     if (transTable == nullptr) return;
     const uint32_t i = TableIndex(key);
-    __builtin_prefetch(&TableSlot(i, 0));
-    __builtin_prefetch(&TableSlot(i, 1));
+    PrefetchLine(&TableSlot(i, 0));
+    PrefetchLine(&TableSlot(i, 1));
 }
 
 // Fetches ahead the slots of every child in a move list of the current position, from

@@ -91,6 +91,7 @@ void ResetPosition() {
     firstPlyClock = 0;
     Zero(moveStack);
     Zero(moveTextStack);
+    Zero(moveTextContext);
     pathLength  = 0;
     validPlies  = 0;
     lastMoveTo  = kNoSquare;

@@ -25,6 +25,8 @@ uint16_t validPlies;
 Square   lastMoveTo;
 char     captureMark = '-';
 
+MoveTextContext moveTextContext[kPlyStackSize];
+
 namespace {
 
 // Castling rights that a move from or to each corner square ends, in the order tested.
@@ -125,28 +127,31 @@ char PromotionLetter(Piece promotion) {
     return pieceLetters[promotion | 1];
 }
 
-} // namespace
+// The context of a move of the current position as it stands now.
+MoveTextContext CurrentTextContext(const Move& m) {
+    return MoveTextContext { board[m.from], sideToMove, computerSide, forceMode != 0 };
+}
 
-void FormatMoveText(const Move& m, char text[kMoveTextSize]) {
-    const bool enginesMove = computerSide == sideToMove;
-    captureMark            = enginesMove && !forceMode ? 'x' : '-';
+void FormatInContext(const Move& m, const MoveTextContext& context, char text[kMoveTextSize]) {
+    const bool enginesMove = context.computerSide == context.sideToMove;
+    captureMark            = enginesMove && !context.forceMode ? 'x' : '-';
     if (m.flags & kFlagShortCastle) {
         std::memcpy(text,
-            enginesMove                  ? "  0-0  "
-                : computerSide == kBlack ? " e1-g1 "
-                                         : " e8-g8 ",
+            enginesMove                          ? "  0-0  "
+                : context.computerSide == kBlack ? " e1-g1 "
+                                                 : " e8-g8 ",
             kMoveTextSize);
         return;
     }
     if (m.flags & kFlagLongCastle) {
         std::memcpy(text,
-            enginesMove                  ? " 0-0-0 "
-                : computerSide == kWhite ? " e8-c8 "
-                                         : " e1-c1 ",
+            enginesMove                          ? " 0-0-0 "
+                : context.computerSide == kWhite ? " e8-c8 "
+                                                 : " e1-c1 ",
             kMoveTextSize);
         return;
     }
-    const Piece mover = board[m.from];
+    const Piece mover = context.mover;
     text[0]           = (mover & kPawn) ? ' ' : pieceLetters[(mover | 1) & 0xFF];
     text[1]           = FileLetter(m.from);
     text[2]           = RankCharacter(m.from);
@@ -155,6 +160,18 @@ void FormatMoveText(const Move& m, char text[kMoveTextSize]) {
     text[5]           = RankCharacter(m.to);
     text[6]           = m.promotion != kEmpty ? PromotionLetter(m.promotion) : ' ';
     text[7]           = '\0';
+}
+
+} // namespace
+
+void FormatMoveText(const Move& m, char text[kMoveTextSize]) {
+    FormatInContext(m, CurrentTextContext(m), text);
+}
+
+const char* MoveTextAt(uint16_t ply) {
+    char* const text = moveTextStack[ply];
+    if (text[0] == '\0') FormatInContext(moveStack[ply], moveTextContext[ply], text);
+    return text;
 }
 
 void FormatCoordinateMove(const Move& m, char text[kMoveTextSize]) {
@@ -180,12 +197,13 @@ void MakeMove(const Move& m) {
     const uint16_t p = pathLength;
     const uint16_t n = uint16_t(p + 1);
 
-    // 1. - 2. Last destination and the move text
+    // 1. - 2. Last destination and what the move text depends on (formed when read)
     lastMoveTo = m.to;
     if (!(p < validPlies && moveStack[p] == m)) {
-        FormatMoveText(m, moveTextStack[p]);
-        moveStack[p] = m;
-        validPlies   = n;
+        moveTextContext[p]  = CurrentTextContext(m);
+        moveTextStack[p][0] = '\0';
+        moveStack[p]        = m;
+        validPlies          = n;
     }
     pathLength = n;
 

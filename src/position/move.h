@@ -52,14 +52,28 @@ extern Square   epSquare[kPlyStackSize];         // square passed by a double pu
 extern uint16_t lastIrreversible[kPlyStackSize]; // ply of the latest pawn move or capture
 extern uint16_t firstPlyClock;            // half-moves without pawn move or capture before ply 0
 extern Move     moveStack[kPlyStackSize]; // move made from each ply (below validPlies)
-extern char     moveTextStack[kPlyStackSize][kMoveTextSize]; // texts of moveStack
+extern char     moveTextStack[kPlyStackSize][kMoveTextSize]; // texts of moveStack, "" until read
 extern uint16_t pathLength;                                  // ply of the current position
 extern uint16_t validPlies;                                  // moveStack is valid below this ply
 extern Square   lastMoveTo;  // to-square of the latest move, 0 at ply 0
 extern char     captureMark; // separator of the last formatted capture
 
+// What the text of a move depends on besides the move: the piece that moves and who
+// is to move, which colour the engine plays and whether it is in force mode.
+struct MoveTextContext {
+    Piece   mover;
+    uint8_t sideToMove;
+    uint8_t computerSide;
+    bool    forceMode;
+};
+extern MoveTextContext moveTextContext[kPlyStackSize]; // context of moveStack's texts
+
 // Writes the seven-character text of a move of the current position (not yet made).
 void FormatMoveText(const Move& m, char text[kMoveTextSize]);
+
+// The text of the move made from a ply below validPlies, as it read when the move was
+// made: MakeMove keeps what the text depends on and the text is formed at its first read.
+const char* MoveTextAt(uint16_t ply);
 
 // The key the position would have after a move of the current position, leaving out
 // the castling rights the move ends, a double push's en-passant key, promotion and the

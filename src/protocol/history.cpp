@@ -32,7 +32,7 @@ void UndoMoves(const char* countText) {
         }
         std::printf("Undoing move %d.", moveNumber);
         if (blacksMove) std::printf("..");
-        std::printf("%s\n", moveTextStack[p - 1]);
+        std::printf("%s\n", MoveTextAt(uint16_t(p - 1)));
         UnmakeMove();
     }
 }

@@ -243,8 +243,15 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
             }
             PathMove* child    = nullptr;
             bool      improved = false;
+            // A node made here for x holds x's text already; it is formed again only if
+            // the engine's colour or force mode changed during the search below (a result
+            // heard in analysis changes them without ending the search).
+            bool          fresh       = false;
+            const uint8_t sideBefore  = computerSide;
+            const int     forceBefore = forceMode;
             if (first) {
                 *slot = NewPathMove(x);
+                fresh = true;
                 MakeMove(x);
                 best = int16_t(
                     -Search(int8_t(depth - 1), int16_t(-beta), int16_t(-alpha), &(*slot)->next));
@@ -272,7 +279,8 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
             }
             if (improved) {
                 (*slot)->move = x;
-                FormatMoveText(x, (*slot)->text);
+                if (!fresh || computerSide != sideBefore || forceMode != forceBefore)
+                    FormatMoveText(x, (*slot)->text);
                 bestMove = x;
                 if (best >= beta) break;
                 if (best > alpha) alpha = best;

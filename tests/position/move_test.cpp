@@ -288,7 +288,7 @@ TEST(MoveTest, MoveTextsByKindSideAndForceMode) {
         EXPECT_STREQ(text, c.text);
         EXPECT_EQ(std::strlen(text), 7u);
         MakeMove(m);
-        EXPECT_STREQ(moveTextStack[0], c.text);
+        EXPECT_STREQ(MoveTextAt(0), c.text);
         UnmakeMove();
     }
     forceMode    = 0;
@@ -302,7 +302,7 @@ TEST(MoveTest, ReplayingTheStoredMoveKeepsItsTextAndValidPlies) {
     MakeMove(FindMove("d8d5"));
     MakeMove(FindMove("b1c3"));
     EXPECT_EQ(validPlies, 3);
-    EXPECT_STREQ(moveTextStack[0], " e4xd5 ");
+    EXPECT_STREQ(MoveTextAt(0), " e4xd5 ");
     UnmakeMove();
     UnmakeMove();
     UnmakeMove();
@@ -310,18 +310,44 @@ TEST(MoveTest, ReplayingTheStoredMoveKeepsItsTextAndValidPlies) {
     // The same move again at ply 0 keeps its text although the capture mark changed.
     computerSide = kBlack;
     MakeMove(FindMove("e4d5"));
-    EXPECT_STREQ(moveTextStack[0], " e4xd5 ");
+    EXPECT_STREQ(MoveTextAt(0), " e4xd5 ");
     EXPECT_EQ(validPlies, 3);
-    EXPECT_STREQ(moveTextStack[1], " d8-d5 "); // White was the engine then
+    EXPECT_STREQ(MoveTextAt(1), " d8-d5 "); // White was the engine then
     // A different move at ply 1 is formatted anew and cuts validPlies to 2.
     MakeMove(FindMove("c7c6"));
-    EXPECT_STREQ(moveTextStack[1], " c7-c6 ");
+    EXPECT_STREQ(MoveTextAt(1), " c7-c6 ");
     EXPECT_EQ(validPlies, 2);
     UnmakeMove();
     UnmakeMove();
     MakeMove(FindMove("g1f3"));
     EXPECT_EQ(validPlies, 1);
-    EXPECT_STREQ(moveTextStack[0], " g1-f3 ");
+    EXPECT_STREQ(MoveTextAt(0), " g1-f3 ");
+}
+
+// A text read long after its move was made reads as it would have when the move was
+// made, although the mover has left its square and the engine's colour and force mode
+// have changed since.
+TEST(MoveTest, TextsReadLateKeepTheirMomentOfMaking) {
+    Load("r3k2r/p7/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    computerSide              = kWhite;
+    forceMode                 = 0;
+    const char* const moves[] = { "e1g1", "e8c8", "a1a7", "d8d1" };
+    char              made[4][kMoveTextSize];
+    for (int i = 0; i < 4; ++i) {
+        const Move m = FindMove(moves[i]);
+        FormatMoveText(m, made[i]);
+        MakeMove(m);
+        computerSide = Opponent(computerSide);
+        forceMode    = !forceMode;
+    }
+    EXPECT_STREQ(made[0], "  0-0  ");
+    EXPECT_STREQ(made[1], " 0-0-0 ");
+    EXPECT_STREQ(made[2], " a1xa7 ");
+    computerSide = kBlack;
+    forceMode    = 1;
+    for (int i = 0; i < 4; ++i) EXPECT_STREQ(MoveTextAt(uint16_t(i)), made[i]) << moves[i];
+    for (int i = 0; i < 4; ++i) UnmakeMove();
+    forceMode = 0;
 }
 
 std::vector<std::string> PerftFens() {
