@@ -1,5 +1,7 @@
 #include "movegen/attacks.h"
 
+#include <bit>
+
 #include "position/bitboards.h"
 
 namespace quorvel {
@@ -38,10 +40,9 @@ bool FirstPieceOnRay(int n, const Square* ray, RayHit& out) {
     return false;
 }
 
-// The bitboards choose the lines that hold a slider of the colour (and IsAttacked the
-// knights' squares worth reading); the walk along a line reads the mailbox. So the
-// generator's tests that lift pieces of board[] for a moment (never a slider or knight
-// of the attacking colour) get the answer of the board they made.
+// The bitboards choose the lines that hold a slider of the colour; the walk along a
+// line reads the mailbox. So the en passant test, which moves pieces of board[] for a
+// moment (never a slider of the attacking colour), gets the answer of the board it made.
 bool SliderAttacks(Square q, uint8_t colour) {
     const uint8_t c = NormaliseColour(colour);
     if (!IsPlayingSquare(q)) return false; // the rays of other cells are empty
@@ -60,31 +61,93 @@ bool SliderAttacks(Square q, uint8_t colour) {
     return false;
 }
 
+// Kings, knights and pawns of the colour attacking q come from masks against the
+// bitboards. A slider of the colour on a line with q attacks it when nothing stands
+// between: a square between that the bitboards hold but board[] has emptied (the
+// generator lifting its king to test the king's captures) does not block.
 bool IsAttacked(Square q, uint8_t colour) {
     const uint8_t c = NormaliseColour(colour);
     if (!IsPlayingSquare(q)) return false; // the tables of other cells are empty
-    // 1. Sliders
-    if (SliderAttacks(q, c)) return true;
-    // 2. Knights
-    const Piece knight = Piece(kKnight | c);
-    if (knightBits[BitOf(q)] & kindBits[KindSlot(kKnight)] & colourBits[c])
-        for (int i = 0; i < kKnightSlots && knightTargets[q][i] != kNoSquare; ++i)
-            if (board[knightTargets[q][i]] == knight) return true;
-    // 3. King
-    const Piece king = Piece(kKing | c);
-    for (int i = 0; i < kRayDirections; ++i) {
-        if (diagonalRays[q][i][0] != kNoSquare && board[diagonalRays[q][i][0]] == king) return true;
-        if (orthogonalRays[q][i][0] != kNoSquare && board[orthogonalRays[q][i][0]] == king)
-            return true;
-    }
-    // 4. Pawns
-    const Piece pawn = Piece(kPawn | c);
-    for (int k = 0; k < 2; ++k) {
-        const Square from = pawnCaptureTargets[Opponent(c)][q][k];
-        if (from != kNoSquare && board[from] == pawn) return true;
+    const int      qb   = BitOf(q);
+    const Bitboard them = colourBits[c];
+    // 1. Kings, knights and pawns
+    const Bitboard steppers = (kingBits[qb] & kindBits[KindSlot(kKing)])
+        | (knightBits[qb] & kindBits[KindSlot(kKnight)])
+        | (pawnAttackerBits[c][qb] & kindBits[KindSlot(kPawn)]);
+    if (steppers & them) return true;
+    // 2. Sliders
+    Bitboard aligned = (diagonalLines[qb] & DiagonalMoverBits(c))
+        | (orthogonalLines[qb] & OrthogonalMoverBits(c));
+    if (!aligned) return false;
+    const Bitboard occupied = OccupiedBits();
+    for (; aligned; aligned &= aligned - 1) {
+        const int a        = std::countr_zero(aligned);
+        Bitboard  blockers = betweenBits[qb][a] & occupied;
+        while (blockers && board[SquareOfBit(std::countr_zero(blockers))] == kEmpty)
+            blockers &= blockers - 1;
+        if (!blockers) return true;
     }
     return false;
 }
+
+namespace {
+
+// Offsets of the lines of lineRays, by line number.
+constexpr int16_t kLineOffsets[kLineDirection] = { diagonalDirections[0], diagonalDirections[1],
+    diagonalDirections[2], diagonalDirections[3], orthogonalDirections[0], orthogonalDirections[1],
+    orthogonalDirections[2], orthogonalDirections[3] };
+
+// Checks are recorded direction by direction, the diagonal line before the orthogonal
+// one of each direction number.
+constexpr int CheckRank(int line) {
+    return (line % kRayDirections) * 2 + line / kRayDirections;
+}
+constexpr int LineOfCheckRank(int rank) {
+    return rank / 2 + (rank % 2) * kRayDirections;
+}
+static_assert(CheckRank(kRayDirections + 1) == 3 && LineOfCheckRank(3) == kRayDirections + 1);
+
+// Records the checks of a stepping kind from the squares its pieces attack the king
+// from, in the order of the square table when there are several.
+template <int Slots> void RecordStepChecks(Bitboard attackers, const Square (&squares)[Slots]) {
+    if (!attackers) return;
+    if (!(attackers & (attackers - 1))) {
+        RecordCheck(SquareOfBit(std::countr_zero(attackers)), 0);
+        return;
+    }
+    for (int i = 0; i < Slots && squares[i] != kNoSquare; ++i)
+        if (squareBits[squares[i]] & attackers) RecordCheck(squares[i], 0);
+}
+
+// The checks and pins of the enemy sliders aligned with the king (bit kb): a check when
+// nothing stands between, a pin when one own piece does.
+void SliderChecksAndPins(int kb, Bitboard aligned, Bitboard own) {
+    const Bitboard occupied   = OccupiedBits();
+    unsigned       checkRanks = 0;              // CheckRank bits of the lines that give check
+    Square         lineChecker[kLineDirection]; // the checker on each of those lines
+    uint8_t        pins = 0;
+    for (; aligned; aligned &= aligned - 1) {
+        const int      a        = std::countr_zero(aligned);
+        const Bitboard blockers = betweenBits[kb][a] & occupied;
+        if (!blockers) {
+            const int line = pairLine[kb][a];
+            checkRanks |= 1u << CheckRank(line);
+            lineChecker[line] = SquareOfBit(a);
+        } else if (!(blockers & (blockers - 1)) && (blockers & own)) {
+            const int    line     = pairLine[kb][a];
+            const Square pinned   = SquareOfBit(std::countr_zero(blockers));
+            pinDirection[pinned]  = kLineOffsets[line];
+            pinnedSquares[pins++] = pinned;
+        }
+    }
+    pinnedCount = pins;
+    for (; checkRanks; checkRanks &= checkRanks - 1) {
+        const int line = LineOfCheckRank(std::countr_zero(checkRanks));
+        RecordCheck(lineChecker[line], kLineOffsets[line]);
+    }
+}
+
+} // namespace
 
 void FindChecksAndPins() {
     const uint8_t s = sideToMove;
@@ -98,46 +161,21 @@ void FindChecksAndPins() {
     pinnedCount = 0;
     if (k == kNoSquare) return; // no king: nothing gives check and nothing is pinned
 
-    // 2. Sliders: checks and pins, only along lines that hold an enemy slider of their kind
-    const int            kb            = BitOf(k);
-    const Bitboard       occupied      = OccupiedBits();
-    const Bitboard       own           = colourBits[s];
-    const Bitboard       sliders[2]    = { DiagonalMoverBits(o), OrthogonalMoverBits(o) };
-    const int16_t* const directions[2] = { diagonalDirections, orthogonalDirections };
-    const bool aligned = (diagonalLines[kb] & sliders[0]) || (orthogonalLines[kb] & sliders[1]);
-    for (int i = 0; aligned && i < kRayDirections; ++i) {
-        for (int kind = 0; kind < 2; ++kind) {
-            const int      line = kind * kRayDirections + i;
-            const Bitboard ray  = lineRays[kb][line];
-            if (!(ray & sliders[kind])) continue;
-            const Bitboard onRay = ray & occupied;
-            const int      first = NearestBit(onRay, line);
-            const Bitboard bit   = Bitboard(1) << first;
-            if (bit & sliders[kind]) {
-                RecordCheck(SquareOfBit(first), directions[kind][i]);
-            } else if (bit & own) {
-                const Bitboard behind = onRay & ~bit;
-                if (behind && (sliders[kind] >> NearestBit(behind, line) & 1)) {
-                    const Square pinned          = SquareOfBit(first);
-                    pinDirection[pinned]         = directions[kind][i];
-                    pinnedSquares[pinnedCount++] = pinned;
-                }
-            }
-        }
-    }
+    // 2. Sliders
+    const int      kb      = BitOf(k);
+    const Bitboard enemy   = colourBits[o];
+    const Bitboard queens  = kindBits[KindSlot(kQueen)];
+    const Bitboard aligned = ((diagonalLines[kb] & (kindBits[KindSlot(kBishop)] | queens))
+                                 | (orthogonalLines[kb] & (kindBits[KindSlot(kRook)] | queens)))
+        & enemy;
+    const Bitboard knights = knightBits[kb] & kindBits[KindSlot(kKnight)] & enemy;
+    const Bitboard pawns   = pawnAttackerBits[o][kb] & kindBits[KindSlot(kPawn)] & enemy;
+    if (aligned) SliderChecksAndPins(kb, aligned, colourBits[s]);
 
-    // 3. Knights
-    if (knightBits[kb] & kindBits[KindSlot(kKnight)] & colourBits[o]) {
-        const Piece knight = Piece(kKnight | o);
-        for (int i = 0; i < kKnightSlots && knightTargets[k][i] != kNoSquare; ++i)
-            if (board[knightTargets[k][i]] == knight) RecordCheck(knightTargets[k][i], 0);
-    }
-
-    // 4. Pawns
-    const Piece pawn = Piece(kPawn | o);
-    for (int j = 0; j < 2; ++j) {
-        const Square from = pawnCaptureTargets[s][k][j];
-        if (from != kNoSquare && board[from] == pawn) RecordCheck(from, 0);
+    // 3. Knights, then pawns
+    if (knights | pawns) {
+        RecordStepChecks(knights, knightTargets[k]);
+        RecordStepChecks(pawns, pawnCaptureTargets[s][k]);
     }
 }
 

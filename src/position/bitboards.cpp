@@ -62,6 +62,7 @@ void BuildBitboardTables() {
         for (int i = 0; i < kKnightSlots && knightTargets[sq][i] != kNoSquare; ++i)
             knightBits[bit] |= Bitboard(1) << BitOf(knightTargets[sq][i]);
     }
+    BuildPairTables();
 }
 
 bool BitboardsMatchBoard() {
@@ -73,6 +74,34 @@ bool BitboardsMatchBoard() {
 
 void RebuildBitboards() {
     FromBoard(colourBits, kindBits);
+}
+
+uint8_t  pairLine[kBitSquares][kBitSquares];
+Bitboard betweenBits[kBitSquares][kBitSquares];
+Bitboard pawnAttackerBits[kColourCount][kBitSquares];
+
+void BuildPairTables() {
+    for (int bit = 0; bit < kBitSquares; ++bit) {
+        for (int other = 0; other < kBitSquares; ++other) {
+            pairLine[bit][other]    = kNoLine;
+            betweenBits[bit][other] = 0;
+            for (int line = 0; line < kLineDirection; ++line) {
+                if (!(lineRays[bit][line] >> other & 1)) continue;
+                pairLine[bit][other] = uint8_t(line);
+                // the ray up to the other square, without it and what lies beyond
+                betweenBits[bit][other]
+                    = lineRays[bit][line] & ~lineRays[other][line] & ~(Bitboard(1) << other);
+            }
+        }
+        // A pawn of a colour attacks a square from the squares that a pawn of the other
+        // colour would attack from it.
+        const Square sq = SquareOfBit(bit);
+        for (int colour = 0; colour < kColourCount; ++colour) {
+            pawnAttackerBits[colour][bit] = 0;
+            for (const Square from : pawnCaptureTargets[Opponent(uint8_t(colour))][sq])
+                if (from != kNoSquare) pawnAttackerBits[colour][bit] |= Bitboard(1) << BitOf(from);
+        }
+    }
 }
 
 } // namespace quorvel

@@ -98,4 +98,21 @@ void RebuildBitboards();
 // Whether the bitboards describe exactly the pieces on board[].
 bool BitboardsMatchBoard();
 
+// Masks by pair of squares, for the attack, check and pin tests: whether two squares
+// share a line and what stands between them.
+inline constexpr uint8_t kNoLine = kLineDirection; // marks two squares on no common line
+
+// The line (direction number of lineRays) from the first square through the second;
+// kNoLine when they share none or are the same square.
+extern uint8_t pairLine[kBitSquares][kBitSquares];
+// The squares strictly between two squares on one line; 0 for squares on no common
+// line and for neighbours.
+extern Bitboard betweenBits[kBitSquares][kBitSquares];
+// The squares from which a pawn of the colour attacks a square.
+extern Bitboard pawnAttackerBits[kColourCount][kBitSquares];
+
+// Fills the pair and pawn attacker masks from the line masks and the pawn tables; the
+// end of BuildBitboardTables.
+void BuildPairTables();
+
 } // namespace quorvel

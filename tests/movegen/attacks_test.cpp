@@ -1,11 +1,15 @@
 // Attack, check and pin detection.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "movegen/attacks.h"
 #include "position/board.h"
+#include "position/fen.h"
+#include "position/move.h"
 #include "position/square_names.h"
 #include "support/capture.h"
 #include "support/test_support.h"
@@ -138,6 +142,166 @@ TEST(AttacksTest, FirstPieceOnRayStopsAtTheFirstPieceOrTheLimit) {
     EXPECT_FALSE(FirstPieceOnRay(kRayWalkLimit, orthogonalRays[Sq("h1")][0], hit)); // empty file
     ASSERT_TRUE(FirstPieceOnRay(kRayWalkLimit, orthogonalRays[Sq("e1")][0], hit));
     EXPECT_EQ(hit.square, Sq("e8"));
+}
+
+// Reference answers from walks over board[] alone, one square at a time, in the
+// order the records are kept: the diagonal then the orthogonal line of each direction
+// number, then knights in the order of knightDirections, then pawns.
+bool WalkedIsAttacked(Square q, uint8_t c) {
+    const auto reaches = [&](const int16_t(&dirs)[kRayDirections], Piece mover) {
+        for (const int16_t d : dirs) {
+            int t = q + d;
+            while (board[t] == kEmpty) t += d;
+            if (IsPieceOf(board[t], c) && (board[t] & mover)) return true;
+        }
+        return false;
+    };
+    if (reaches(diagonalDirections, kDiagonalMover)
+        || reaches(orthogonalDirections, kOrthogonalMover))
+        return true;
+    for (const int16_t d : knightDirections)
+        if (board[q + d] == Piece(kKnight | c)) return true;
+    for (int i = 0; i < kRayDirections; ++i)
+        if (board[q + diagonalDirections[i]] == Piece(kKing | c)
+            || board[q + orthogonalDirections[i]] == Piece(kKing | c))
+            return true;
+    for (const int16_t d : pawnCaptureDirections[c])
+        if (board[q - d] == Piece(kPawn | c)) return true;
+    return false;
+}
+
+struct WalkedChecks {
+    std::vector<CheckRecord> records;
+    int16_t                  pins[kSquareSlots] = {};
+};
+
+WalkedChecks WalkChecksAndPins() {
+    const uint8_t s = sideToMove, o = Opponent(s);
+    const Square  k = kingSquare[s];
+    WalkedChecks  w;
+    for (int i = 0; i < kRayDirections; ++i) {
+        const int16_t dirs[2]   = { diagonalDirections[i], orthogonalDirections[i] };
+        const Piece   movers[2] = { kDiagonalMover, kOrthogonalMover };
+        for (int kind = 0; kind < 2; ++kind) {
+            const int16_t d = dirs[kind];
+            int           t = k + d;
+            while (board[t] == kEmpty) t += d;
+            if (IsPieceOf(board[t], o) && (board[t] & movers[kind])) {
+                w.records.push_back({ Square(t), d });
+            } else if (IsPieceOf(board[t], s)) {
+                int behind = t + d;
+                while (board[behind] == kEmpty) behind += d;
+                if (IsPieceOf(board[behind], o) && (board[behind] & movers[kind])) w.pins[t] = d;
+            }
+        }
+    }
+    for (const int16_t d : knightDirections)
+        if (board[k + d] == Piece(kKnight | o)) w.records.push_back({ Square(k + d), 0 });
+    for (const int16_t d : pawnCaptureDirections[s])
+        if (board[k + d] == Piece(kPawn | o)) w.records.push_back({ Square(k + d), 0 });
+    return w;
+}
+
+// Compares the records, the count and every pin direction with the walked ones.
+void ExpectChecksAndPinsAsWalked(const std::string& where) {
+    const WalkedChecks w = WalkChecksAndPins();
+    FindChecksAndPins();
+    ASSERT_EQ(checkCount, w.records.size()) << where;
+    for (size_t i = 0; i < size_t(kCheckRecords); ++i) {
+        if (i < w.records.size()) {
+            EXPECT_EQ(checkers[i].square, w.records[i].square) << where << " record " << i;
+            EXPECT_EQ(checkers[i].direction, w.records[i].direction) << where << " record " << i;
+        } else {
+            EXPECT_EQ(checkers[i].direction, 0) << where << " unused record " << i;
+        }
+    }
+    for (int sq = kA1; sq <= kH8; ++sq) {
+        if (!IsPlayingSquare(sq)) continue;
+        ASSERT_EQ(pinDirection[sq], w.pins[sq]) << where << " square " << sq;
+    }
+}
+
+// Every square for both colours, and the neighbours of the side to move's king with the
+// king lifted off the board as the generator's king captures do.
+void ExpectAttacksAsWalked(const std::string& where) {
+    for (int sq = kA1; sq <= kH8; ++sq) {
+        if (!IsPlayingSquare(sq)) continue;
+        for (const uint8_t c : { kBlack, kWhite })
+            ASSERT_EQ(IsAttacked(Square(sq), c), WalkedIsAttacked(Square(sq), c))
+                << where << " square " << sq << " colour " << int(c);
+    }
+    const Square k    = kingSquare[sideToMove];
+    const Piece  king = board[k];
+    board[k]          = kEmpty;
+    for (const int16_t d : { 15, 16, 17, 1, -1, -15, -16, -17 }) {
+        const Square t = Square(k + d);
+        if (board[t] == kOffBoard) continue;
+        EXPECT_EQ(IsAttacked(t, Opponent(sideToMove)), WalkedIsAttacked(t, Opponent(sideToMove)))
+            << where << " lifted king, square " << t;
+    }
+    board[k] = king;
+}
+
+// Over every perft position and random playouts from them (checks, pins, discovered
+// and double checks, en passant and promotions all occur), the attack, check and pin
+// answers are those of plain walks over the mailbox.
+TEST(AttacksTest, AgreeWithMailboxWalksOverPlayouts) {
+    std::ifstream            in(DataPath("perft.epd"));
+    std::vector<std::string> fens;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) fens.push_back(line.substr(0, line.find(';')));
+    ASSERT_EQ(fens.size(), 18u);
+    std::mt19937 random(4243);
+    int          positions = 0, checked = 0, pinned = 0;
+    for (const std::string& fen : fens) {
+        for (int game = 0; game < 12; ++game) {
+            Load(fen);
+            for (int ply = 0; ply < 80; ++ply) {
+                const std::string where = CurrentFen();
+                ExpectAttacksAsWalked(where);
+                ExpectChecksAndPinsAsWalked(where);
+                if (HasFailure()) return;
+                ++positions;
+                checked += checkCount != 0;
+                pinned += pinnedCount != 0;
+                const std::vector<Move> moves = LegalMoves();
+                if (moves.empty()) break;
+                MakeMove(moves[random() % moves.size()]);
+            }
+        }
+    }
+    EXPECT_GT(positions, 5000);
+    EXPECT_GT(checked, 200);
+    EXPECT_GT(pinned, 200);
+}
+
+// Set-up boards with more checkers than any game reaches: the first two in record
+// order are kept and every one is counted.
+TEST(AttacksTest, ManyCheckersKeepTheirRecordOrder) {
+    struct Placement {
+        Piece       piece;
+        const char* square;
+    };
+    const std::vector<std::vector<Placement>> boards = {
+        // queen on the file, bishop on a diagonal, rook on the rank
+        { { kKing | kWhite, "e4" }, { kKing | kBlack, "a8" }, { kQueen | kBlack, "e8" },
+            { kBishop | kBlack, "b1" }, { kRook | kBlack, "h4" } },
+        // two knights and two pawns
+        { { kKing | kWhite, "e4" }, { kKing | kBlack, "a8" }, { kKnight | kBlack, "d6" },
+            { kKnight | kBlack, "c3" }, { kPawn | kBlack, "d5" }, { kPawn | kBlack, "f5" } },
+        // two knights behind a slider check, a pin beside them
+        { { kKing | kWhite, "e4" }, { kKing | kBlack, "a8" }, { kKnight | kBlack, "g5" },
+            { kKnight | kBlack, "f2" }, { kRook | kBlack, "e1" }, { kBishop | kWhite, "f5" },
+            { kQueen | kBlack, "h7" } },
+    };
+    for (size_t b = 0; b < boards.size(); ++b) {
+        Load("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+        CaptureStdout([] { ClearBoard(); });
+        for (const Placement& p : boards[b]) ASSERT_TRUE(PlacePiece(p.piece, Sq(p.square)));
+        sideToMove = kWhite;
+        ExpectChecksAndPinsAsWalked("board " + std::to_string(b));
+        EXPECT_GE(checkCount, 3) << "board " << b;
+    }
 }
 
 } // namespace
