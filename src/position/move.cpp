@@ -29,31 +29,50 @@ MoveTextContext moveTextContext[kPlyStackSize];
 
 namespace {
 
-// Castling rights that a move from or to each corner square ends, in the order tested.
-struct CornerRight {
-    Square  square;
-    uint8_t right;
-    uint8_t colour;
-    uint8_t side; // 0 short, 1 long
-};
-constexpr CornerRight kCornerRights[4]
-    = { { kH1, kWhiteShort, kWhite, 0 }, { kA1, kWhiteLong, kWhite, 1 },
-          { kH8, kBlackShort, kBlack, 0 }, { kA8, kBlackLong, kBlack, 1 } };
-
 // Adds a table value to a positional score; the 16-bit wrap is intended. The delta is
 // 64-bit because the castling incentive comes unchecked from the configuration.
 void AddPositional(uint8_t colour, int64_t delta) {
     positionalScore[colour] = int16_t(positionalScore[colour] + delta);
 }
 
+// The working table of a colour for a piece code; GetEvalTable reports a code without a
+// kind, for which there is none.
+const int16_t* EvalTableOf(uint8_t colour, Piece piece) {
+    const int16_t* t = evalTableByCode[colour][piece & (kPieceCodeCount - 1)];
+    return t != nullptr ? t : GetEvalTable(colour, piece);
+}
+
 int TableValue(uint8_t colour, Piece piece, Square sq) {
-    const int16_t* t = GetEvalTable(colour, piece);
+    const int16_t* t = EvalTableOf(colour, piece);
     return t ? t[sq] : 0;
 }
 
 HashKey KeyOf(uint8_t colour, Piece piece, Square sq) {
-    const HashKey* z = GetHashTable(colour, piece);
+    const HashKey* z = hashTableByColourAndCode[colour][piece & (kPieceCodeCount - 1)];
+    if (z == nullptr) z = GetHashTable(colour, piece); // reports the code without a kind
     return z ? z[sq] : HashKey { 0, 0 };
+}
+
+// Castling rights that a move from or to each square ends: a rook's corner ends the
+// right on its side, whether the rook leaves it or is captured there.
+constexpr auto kRightsEndedAt = [] {
+    std::array<uint8_t, kSquareSlots> rights {};
+    rights[kH1] = kWhiteShort;
+    rights[kA1] = kWhiteLong;
+    rights[kH8] = kBlackShort;
+    rights[kA8] = kBlackLong;
+    return rights;
+}();
+
+// Both rights of each colour, which any move of its king ends.
+constexpr uint8_t kRightsOfColour[kColourCount]
+    = { kBlackShort | kBlackLong, kWhiteShort | kWhiteLong };
+
+// The key of one castling right (a single bit of the rights).
+HashKey CastlingKey(uint8_t right) {
+    const uint8_t colour = (right & (kWhiteShort | kWhiteLong)) ? kWhite : kBlack;
+    const int     side   = (right & (kWhiteLong | kBlackLong)) ? 1 : 0;
+    return castlingHashTable[colour][side];
 }
 
 // Removes the piece on sq from its colour's list (the last entry fills its slot) and
@@ -191,58 +210,19 @@ void FormatCoordinateMove(const Move& m, char text[kMoveTextSize]) {
     text[n] = '\0';
 }
 
-void MakeMove(const Move& m) {
-    const uint8_t  s = sideToMove;
-    const uint8_t  o = Opponent(s);
-    const uint16_t p = pathLength;
-    const uint16_t n = uint16_t(p + 1);
+namespace {
 
-    // 1. - 2. Last destination and what the move text depends on (formed when read)
-    lastMoveTo = m.to;
-    if (!(p < validPlies && moveStack[p] == m)) {
-        moveTextContext[p]  = CurrentTextContext(m);
-        moveTextStack[p][0] = '\0';
-        moveStack[p]        = m;
-        validPlies          = n;
-    }
-    pathLength = n;
+// Move kinds that MakeMove and UnmakeMove hand to the helpers below.
+constexpr uint8_t kSpecialFlags
+    = kFlagEnPassant | kFlagShortCastle | kFlagLongCastle | kFlagPromotion;
 
-    // 3. - 4. Ply data
-    castleRights[n]     = castleRights[p];
-    HashKey     K       = keyHistory[p];
-    const Piece P       = board[m.from];
-    lastIrreversible[n] = ((P & kPawn) || m.captured != kEmpty) ? n : lastIrreversible[p];
-
-    // 5. - 6. The mover's table difference and key
-    if (const int16_t* T = GetEvalTable(s, P)) AddPositional(s, T[m.to] - T[m.from]);
-    if (const HashKey* Z = GetHashTable(s, P)) K ^= Z[m.from] ^ Z[m.to];
-
-    // 7. Rights ended by a corner square (none to end once all are gone)
-    for (const CornerRight& corner : kCornerRights) {
-        if (castleRights[n] == 0) break;
-        if ((m.from == corner.square || m.to == corner.square)
-            && (castleRights[n] & corner.right)) {
-            castleRights[n] &= uint8_t(~corner.right);
-            K ^= castlingHashTable[corner.colour][corner.side];
-        }
-    }
-
-    // 8. A king move ends both rights of its colour
-    if (P & kKing) {
-        kingSquare[s]            = m.to;
-        const uint8_t shortRight = s == kWhite ? kWhiteShort : kBlackShort;
-        const uint8_t longRight  = s == kWhite ? kWhiteLong : kBlackLong;
-        if (castleRights[n] & shortRight) {
-            castleRights[n] &= uint8_t(~shortRight);
-            K ^= castlingHashTable[s][0];
-        }
-        if (castleRights[n] & longRight) {
-            castleRights[n] &= uint8_t(~longRight);
-            K ^= castlingHashTable[s][1];
-        }
-    }
-
-    // 9. Captures
+// The part of making an en-passant capture, a castling or a promotion that a plain move
+// does not have: the victim beside the destination leaves, the rook moves, or the pawn
+// (still on from) becomes the new piece. Gives the change of the key. These helpers stay
+// out of line so that the common moves keep their registers.
+[[gnu::noinline]] HashKey MakeSpecialPart(const Move& m, uint8_t s) {
+    const uint8_t o = Opponent(s);
+    HashKey       K { 0, 0 };
     if (m.flags & kFlagEnPassant) {
         const Square c = pawnPushTargets[o][m.to][0];
         const Piece  q = board[c];
@@ -251,15 +231,7 @@ void MakeMove(const Move& m) {
         board[c] = kEmpty;
         AddPositional(o, -TableValue(o, kPawn, c));
         K ^= KeyOf(o, kPawn, c);
-    } else if (m.flags & kFlagCapture) {
-        const Piece q = board[m.to];
-        materialTotal[o] -= pieceValue[q & 0x7F];
-        RemoveFromList(o, m.to);
-        AddPositional(o, -(TableValue(o, q, m.to) + settings.captureBonus));
-        K ^= KeyOf(o, q, m.to);
     }
-
-    // 10. Castling moves the rook
     if (m.flags & (kFlagShortCastle | kFlagLongCastle)) {
         const CastleRook rook  = RookOfCastling(s, m.flags);
         const int64_t    bonus = (m.flags & kFlagShortCastle) ? settings.castlingIncentive
@@ -268,9 +240,8 @@ void MakeMove(const Move& m) {
         AddPositional(s, bonus - TableValue(s, kRook, rook.from) + TableValue(s, kRook, rook.to));
         K ^= KeyOf(s, kRook, rook.from) ^ KeyOf(s, kRook, rook.to);
     }
-
-    // 11. Promotion swaps the pawn for the new piece (the pawn is still on m.from)
     if (m.flags & kFlagPromotion) {
+        const Piece P = board[m.from];
         const Piece Q = m.promotion;
         materialTotal[s] += pieceValue[Q & 0x7F] - pieceValue[P & 0x7F];
         TogglePieceBits(P, m.from);
@@ -280,19 +251,115 @@ void MakeMove(const Move& m) {
         AddPositional(s, TableValue(s, Q, m.to) - TableValue(s, kPawn, m.to));
         K ^= KeyOf(s, Q, m.to) ^ KeyOf(s, kPawn, m.to);
     }
+    return K;
+}
+
+// Takes back what MakeSpecialPart did, after the mover has returned to from: the new
+// piece becomes the pawn again, the rook goes back, or the en-passant victim returns.
+[[gnu::noinline]] void UnmakeSpecialPart(const Move& m, uint8_t s) {
+    const uint8_t o = Opponent(s);
+    if (m.flags & kFlagPromotion) {
+        const Piece pawn = Piece(s | kPawn);
+        materialTotal[s] += pieceValue[pawn] - pieceValue[m.promotion & 0x7F];
+        TogglePieceBits(board[m.from], m.from);
+        TogglePieceBits(pawn, m.from);
+        board[m.from]                          = pawn;
+        pieceList[s][pieceIndex[m.from]].piece = pawn;
+        AddPositional(s, TableValue(s, kPawn, m.to) - TableValue(s, m.promotion, m.to));
+    }
+    if (m.flags & (kFlagShortCastle | kFlagLongCastle)) {
+        const CastleRook rook  = RookOfCastling(s, m.flags);
+        const int64_t    bonus = (m.flags & kFlagShortCastle) ? settings.castlingIncentive
+                                                              : settings.castlingIncentive / 2;
+        Relocate(s, rook.to, rook.from);
+        AddPositional(
+            s, -(bonus - TableValue(s, kRook, rook.from) + TableValue(s, kRook, rook.to)));
+    } else if (m.flags & kFlagEnPassant) {
+        const Square c = pawnPushTargets[o][m.to][0];
+        materialTotal[o] += pieceValue[m.captured & 0x7F];
+        AppendToList(o, m.captured, c);
+        board[c] = m.captured;
+        AddPositional(o, TableValue(o, kPawn, c));
+    }
+}
+
+} // namespace
+
+void MakeMove(const Move& move) {
+    // The move is copied first: the board's byte stores may alias the caller's record, so
+    // the compiler would otherwise read its fields again after each of them.
+    const Move     m    = move;
+    const Square   from = m.from;
+    const Square   to   = m.to;
+    const uint8_t  s    = sideToMove;
+    const uint8_t  o    = Opponent(s);
+    const uint16_t p    = pathLength;
+    const uint16_t n    = uint16_t(p + 1);
+    const Piece    P    = board[from];
+
+    // 1. - 2. Last destination and what the move text depends on (formed when read)
+    lastMoveTo = to;
+    if (!(p < validPlies && moveStack[p] == m)) {
+        moveTextContext[p]  = MoveTextContext { P, s, computerSide, forceMode != 0 };
+        moveTextStack[p][0] = '\0';
+        moveStack[p]        = m;
+        validPlies          = n;
+    }
+    pathLength = n;
+
+    // 3. - 4. Ply data
+    HashKey K           = keyHistory[p];
+    lastIrreversible[n] = ((P & kPawn) || m.captured != kEmpty) ? n : lastIrreversible[p];
+
+    // 5. - 6. The mover's table difference and key
+    const Piece code = P & (kPieceCodeCount - 1);
+    if (const int16_t* T = evalTableByCode[s][code]) {
+        AddPositional(s, T[to] - T[from]);
+        const HashKey* Z = hashTableByColourAndCode[s][code];
+        K ^= Z[from] ^ Z[to];
+    } else {
+        GetEvalTable(s, P); // both report the code without a kind
+        GetHashTable(s, P);
+    }
+
+    // 7. - 8. Rights the move ends: a corner's when a move leaves or reaches it, both of
+    // the mover's when the king moves (none to end once all are gone)
+    uint8_t rights = castleRights[p];
+    if (P & kKing) kingSquare[s] = to;
+    if (rights != 0) {
+        uint8_t ended = rights
+            & (kRightsEndedAt[from] | kRightsEndedAt[to] | ((P & kKing) ? kRightsOfColour[s] : 0));
+        rights &= uint8_t(~ended);
+        for (; ended != 0; ended &= uint8_t(ended - 1)) K ^= CastlingKey(uint8_t(ended & -ended));
+    }
+    castleRights[n] = rights;
+
+    // 9. A capture on the destination
+    if ((m.flags & (kFlagCapture | kFlagEnPassant)) == kFlagCapture) {
+        const Piece q = board[to];
+        materialTotal[o] -= pieceValue[q & 0x7F];
+        RemoveFromList(o, to);
+        AddPositional(o, -(TableValue(o, q, to) + settings.captureBonus));
+        K ^= KeyOf(o, q, to);
+    }
+
+    // 10. - 11. En passant, castling's rook, promotion
+    if (m.flags & kSpecialFlags) K ^= MakeSpecialPart(m, s);
 
     // 12. The piece moves
-    MovePieceBits(board[m.from], m.from, m.to);
-    board[m.to]                           = board[m.from];
-    board[m.from]                         = kEmpty;
-    pieceIndex[m.to]                      = pieceIndex[m.from];
-    pieceList[s][pieceIndex[m.to]].square = m.to;
-    pieceIndex[m.from]                    = 0;
+    const Piece moved = (m.flags & kFlagPromotion) ? m.promotion : P;
+    MovePieceBits(moved, from, to);
+    board[to]              = moved;
+    board[from]            = kEmpty;
+    const uint8_t i        = pieceIndex[from];
+    pieceIndex[to]         = i;
+    pieceList[s][i].square = to;
+    pieceIndex[from]       = 0;
 
     // 13. En-passant square
     if (m.flags & kFlagDoublePush) {
-        epSquare[n] = pawnPushTargets[s][m.from][0];
-        K ^= enPassantHashTable[FileOf(m.from)];
+        epSquare[n] = pawnPushTargets[s][from][0];
+        K ^= enPassantHashTable[FileOf(from)];
     } else {
         epSquare[n] = kNoEnPassant;
     }
@@ -309,52 +376,39 @@ void MakeMove(const Move& m) {
 
 void UnmakeMove() {
     // 1. - 2. Path and side
-    const uint16_t p = uint16_t(pathLength - 1);
-    const Move     m = moveStack[p];
-    pathLength       = p;
-    lastMoveTo       = p > 0 ? moveStack[p - 1].to : kNoSquare;
-    const uint8_t o  = sideToMove;
-    const uint8_t s  = Opponent(o);
-    sideToMove       = s;
+    const uint16_t p    = uint16_t(pathLength - 1);
+    const Move     m    = moveStack[p];
+    const Square   from = m.from;
+    const Square   to   = m.to;
+    pathLength          = p;
+    lastMoveTo          = p > 0 ? moveStack[p - 1].to : kNoSquare;
+    const uint8_t o     = sideToMove;
+    const uint8_t s     = Opponent(o);
+    sideToMove          = s;
 
     // 3. The piece returns
-    Relocate(s, m.to, m.from);
-    if (board[m.from] & kKing) kingSquare[s] = m.from;
+    const Piece back = board[to];
+    MovePieceBits(back, to, from);
+    board[from]            = back;
+    board[to]              = kEmpty;
+    const uint8_t i        = pieceIndex[to];
+    pieceIndex[from]       = i;
+    pieceList[s][i].square = from;
+    pieceIndex[to]         = 0;
+    if (back & kKing) kingSquare[s] = from;
 
-    // 4. Promotion: the piece becomes the pawn again
-    if (m.flags & kFlagPromotion) {
-        const Piece pawn = Piece(s | kPawn);
-        materialTotal[s] += pieceValue[pawn] - pieceValue[m.promotion & 0x7F];
-        TogglePieceBits(board[m.from], m.from);
-        TogglePieceBits(pawn, m.from);
-        board[m.from]                          = pawn;
-        pieceList[s][pieceIndex[m.from]].piece = pawn;
-        AddPositional(s, TableValue(s, kPawn, m.to) - TableValue(s, m.promotion, m.to));
-    }
-
-    // 5. Rook or captured piece returns
-    if (m.flags & (kFlagShortCastle | kFlagLongCastle)) {
-        const CastleRook rook  = RookOfCastling(s, m.flags);
-        const int64_t    bonus = (m.flags & kFlagShortCastle) ? settings.castlingIncentive
-                                                              : settings.castlingIncentive / 2;
-        Relocate(s, rook.to, rook.from);
-        AddPositional(
-            s, -(bonus - TableValue(s, kRook, rook.from) + TableValue(s, kRook, rook.to)));
-    } else if (m.flags & kFlagEnPassant) {
-        const Square c = pawnPushTargets[o][m.to][0];
+    // 4. - 5. Promotion, castling's rook, en passant; a capture's victim returns
+    if (m.flags & kSpecialFlags) UnmakeSpecialPart(m, s);
+    if ((m.flags & (kFlagCapture | kFlagEnPassant)) == kFlagCapture) {
         materialTotal[o] += pieceValue[m.captured & 0x7F];
-        AppendToList(o, m.captured, c);
-        board[c] = m.captured;
-        AddPositional(o, TableValue(o, kPawn, c));
-    } else if (m.flags & kFlagCapture) {
-        materialTotal[o] += pieceValue[m.captured & 0x7F];
-        AppendToList(o, m.captured, m.to);
-        board[m.to] = m.captured;
-        AddPositional(o, TableValue(o, m.captured, m.to) + settings.captureBonus);
+        AppendToList(o, m.captured, to);
+        board[to] = m.captured;
+        AddPositional(o, TableValue(o, m.captured, to) + settings.captureBonus);
     }
 
     // 6. The mover's table difference
-    if (const int16_t* T = GetEvalTable(s, board[m.from])) AddPositional(s, T[m.from] - T[m.to]);
+    const Piece mover = (m.flags & kFlagPromotion) ? Piece(s | kPawn) : back;
+    if (const int16_t* T = EvalTableOf(s, mover)) AddPositional(s, T[from] - T[to]);
 }
 
 } // namespace quorvel

@@ -181,6 +181,19 @@ TEST_F(PstTest, GetEvalTableRefusesACodeWithoutKind) {
     EXPECT_NE(GetEvalTable(kBlack, kRook), GetEvalTable(kWhite, kRook));
 }
 
+// The tables by colour and code that move making reads must choose as GetEvalTable does,
+// also for codes with several kind bits or with the off-board bit.
+TEST_F(PstTest, TablesByColourAndCodeChooseAsGetEvalTable) {
+    for (uint8_t colour : { kBlack, kWhite })
+        for (int code = 0; code < 2 * kPieceCodeCount; ++code) {
+            const Piece    piece    = Piece(code);
+            const int16_t* expected = nullptr;
+            CaptureStdout([&] { expected = GetEvalTable(colour, piece); });
+            EXPECT_EQ(evalTableByCode[colour][piece & (kPieceCodeCount - 1)], expected)
+                << "colour " << int(colour) << " code " << code;
+        }
+}
+
 TEST_F(PstTest, ComputePositionalScoresOnAnEmptyBoard) {
     positionalScore[kWhite] = positionalScore[kBlack] = 77;
     const std::string out                             = CaptureStdout([] {

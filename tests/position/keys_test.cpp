@@ -173,5 +173,18 @@ TEST(KeysTest, GetHashTableByKindAndItsErrorForACodeWithoutKind) {
     EXPECT_EQ(table, nullptr);
 }
 
+// The tables by colour and code that move making reads must choose as GetHashTable does,
+// also for codes with several kind bits or with the off-board bit.
+TEST(KeysTest, TablesByColourAndCodeChooseAsGetHashTable) {
+    for (uint8_t colour : { kBlack, kWhite })
+        for (int code = 0; code < 2 * kPieceCodeCount; ++code) {
+            const Piece    piece    = Piece(code);
+            const HashKey* expected = nullptr;
+            CaptureStdout([&] { expected = GetHashTable(colour, piece); });
+            EXPECT_EQ(hashTableByColourAndCode[colour][piece & (kPieceCodeCount - 1)], expected)
+                << "colour " << int(colour) << " code " << code;
+        }
+}
+
 } // namespace
 } // namespace quorvel::test
