@@ -224,16 +224,20 @@ void RestoreSourceTables() {
     for (const TablePair& pair : kTablePairs) *pair.live = *pair.pristine;
 }
 
-constinit const std::array<std::array<int16_t*, kPieceCodeCount>, kColourCount> evalTableByCode
-    = [] {
-          std::array<std::array<int16_t*, kPieceCodeCount>, kColourCount> tables {};
-          for (int colour = 0; colour < kColourCount; ++colour)
-              for (int code = 0; code < kPieceCodeCount; ++code) {
-                  const int kind       = KindIndex(Piece(code));
-                  tables[colour][code] = kind < 0 ? nullptr : workingTables[colour][kind];
-              }
-          return tables;
-      }();
+namespace {
+constexpr int16_t kNoValues[kSquareSlots] = {};
+} // namespace
+
+constinit const std::array<std::array<const int16_t*, kPieceCodeCount>, kColourCount>
+    evalTableByCode = [] {
+        std::array<std::array<const int16_t*, kPieceCodeCount>, kColourCount> tables {};
+        for (int colour = 0; colour < kColourCount; ++colour)
+            for (int code = 0; code < kPieceCodeCount; ++code) {
+                const int kind       = KindIndex(Piece(code));
+                tables[colour][code] = kind < 0 ? kNoValues : workingTables[colour][kind];
+            }
+        return tables;
+    }();
 
 int16_t* GetEvalTable(uint8_t colour, Piece piece) {
     const int kind = KindIndex(piece);

@@ -49,7 +49,7 @@ constinit const std::array<std::array<const HashKey*, kPieceCodeCount>, kColourC
                     : (code & kRook)                  ? rookHashTable[colour]
                     : (code & kQueen)                 ? queenHashTable[colour]
                     : (code & kKing)                  ? kingHashTable[colour]
-                                                      : nullptr;
+                                                      : kNoKeys;
         return tables;
     }();
 

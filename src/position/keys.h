@@ -39,8 +39,9 @@ extern HashKey movedHash;                          // XOR-ed in by every move
 // keys for codes without a kind bit: for lookups in hot loops, without a branch.
 extern const std::array<const HashKey*, kPieceCodeCount> hashTableByCode;
 
-// The key table of a colour for each piece code, as GetHashTable chooses it, and
-// nullptr for codes without a kind bit (which GetHashTable reports).
+// The key table of a colour for each piece code, as GetHashTable chooses it, and a
+// table of zero keys for codes without a kind bit (for which GetHashTable reports an
+// error and has no table).
 extern const std::array<std::array<const HashKey*, kPieceCodeCount>, kColourCount>
     hashTableByColourAndCode;
 

@@ -35,22 +35,44 @@ void AddPositional(uint8_t colour, int64_t delta) {
     positionalScore[colour] = int16_t(positionalScore[colour] + delta);
 }
 
-// The working table of a colour for a piece code; GetEvalTable reports a code without a
-// kind, for which there is none.
+// The tables by code hold zeros for a code without a kind bit, where GetEvalTable and
+// GetHashTable print an error and have no table; the board never holds such a code.
+// These print what those lookups would print. The common moves only test for such a
+// code and print at the end, where nothing else prints in between.
+[[gnu::cold, gnu::noinline]] void ReportTablesOf(uint8_t colour, Piece piece) {
+    GetEvalTable(colour, piece);
+    GetHashTable(colour, piece);
+}
+[[gnu::cold, gnu::noinline]] void ReportEvalTableOf(uint8_t colour, Piece piece) {
+    GetEvalTable(colour, piece);
+}
+[[gnu::cold, gnu::noinline]] void ReportMakeTables(
+    uint8_t s, Piece mover, bool reportVictim, Piece victim) {
+    if (!(mover & kKindMask)) ReportTablesOf(s, mover);
+    if (reportVictim) ReportTablesOf(Opponent(s), victim);
+}
+[[gnu::cold, gnu::noinline]] void ReportUnmakeTables(
+    uint8_t s, Piece mover, bool reportVictim, Piece victim) {
+    if (reportVictim) ReportEvalTableOf(Opponent(s), victim);
+    if (!(mover & kKindMask)) ReportEvalTableOf(s, mover);
+}
+
 const int16_t* EvalTableOf(uint8_t colour, Piece piece) {
-    const int16_t* t = evalTableByCode[colour][piece & (kPieceCodeCount - 1)];
-    return t != nullptr ? t : GetEvalTable(colour, piece);
+    return evalTableByCode[colour][piece & (kPieceCodeCount - 1)];
+}
+const HashKey* KeyTableOf(uint8_t colour, Piece piece) {
+    return hashTableByColourAndCode[colour][piece & (kPieceCodeCount - 1)];
 }
 
+// A table value and a key for the rare move kinds, reporting a code without a kind at
+// once as GetEvalTable and GetHashTable do.
 int TableValue(uint8_t colour, Piece piece, Square sq) {
-    const int16_t* t = EvalTableOf(colour, piece);
-    return t ? t[sq] : 0;
+    if (!(piece & kKindMask)) ReportEvalTableOf(colour, piece);
+    return EvalTableOf(colour, piece)[sq];
 }
-
 HashKey KeyOf(uint8_t colour, Piece piece, Square sq) {
-    const HashKey* z = hashTableByColourAndCode[colour][piece & (kPieceCodeCount - 1)];
-    if (z == nullptr) z = GetHashTable(colour, piece); // reports the code without a kind
-    return z ? z[sq] : HashKey { 0, 0 };
+    if (!(piece & kKindMask)) GetHashTable(colour, piece); // reports the code
+    return KeyTableOf(colour, piece)[sq];
 }
 
 // Castling rights that a move from or to each square ends: a rook's corner ends the
@@ -212,15 +234,14 @@ void FormatCoordinateMove(const Move& m, char text[kMoveTextSize]) {
 
 namespace {
 
-// Move kinds that MakeMove and UnmakeMove hand to the helpers below.
+// Move kinds that MakeMove and UnmakeMove hand to their out-of-line versions.
 constexpr uint8_t kSpecialFlags
     = kFlagEnPassant | kFlagShortCastle | kFlagLongCastle | kFlagPromotion;
 
 // The part of making an en-passant capture, a castling or a promotion that a plain move
 // does not have: the victim beside the destination leaves, the rook moves, or the pawn
-// (still on from) becomes the new piece. Gives the change of the key. These helpers stay
-// out of line so that the common moves keep their registers.
-[[gnu::noinline]] HashKey MakeSpecialPart(const Move& m, uint8_t s) {
+// (still on from) becomes the new piece. Gives the change of the key.
+[[gnu::always_inline]] inline HashKey MakeSpecialPart(const Move& m, uint8_t s) {
     const uint8_t o = Opponent(s);
     HashKey       K { 0, 0 };
     if (m.flags & kFlagEnPassant) {
@@ -256,7 +277,7 @@ constexpr uint8_t kSpecialFlags
 
 // Takes back what MakeSpecialPart did, after the mover has returned to from: the new
 // piece becomes the pawn again, the rook goes back, or the en-passant victim returns.
-[[gnu::noinline]] void UnmakeSpecialPart(const Move& m, uint8_t s) {
+[[gnu::always_inline]] inline void UnmakeSpecialPart(const Move& m, uint8_t s) {
     const uint8_t o = Opponent(s);
     if (m.flags & kFlagPromotion) {
         const Piece pawn = Piece(s | kPawn);
@@ -283,12 +304,12 @@ constexpr uint8_t kSpecialFlags
     }
 }
 
-} // namespace
-
-void MakeMove(const Move& move) {
-    // The move is copied first: the board's byte stores may alias the caller's record, so
-    // the compiler would otherwise read its fields again after each of them.
-    const Move     m    = move;
+// Makes a move (see MakeMove); Special says whether it may be an en-passant capture, a
+// castling or a promotion. The common kinds leave the reports of a code without a kind
+// to the end, so that they make no call on their way; the rare kinds report in place.
+// The move comes as a copy: the board's byte stores could alias the caller's record,
+// and the compiler would then read its fields again after each of them.
+template <bool Special> [[gnu::always_inline]] inline void MakeMoveOfKind(const Move m) {
     const Square   from = m.from;
     const Square   to   = m.to;
     const uint8_t  s    = sideToMove;
@@ -312,15 +333,11 @@ void MakeMove(const Move& move) {
     lastIrreversible[n] = ((P & kPawn) || m.captured != kEmpty) ? n : lastIrreversible[p];
 
     // 5. - 6. The mover's table difference and key
-    const Piece code = P & (kPieceCodeCount - 1);
-    if (const int16_t* T = evalTableByCode[s][code]) {
-        AddPositional(s, T[to] - T[from]);
-        const HashKey* Z = hashTableByColourAndCode[s][code];
-        K ^= Z[from] ^ Z[to];
-    } else {
-        GetEvalTable(s, P); // both report the code without a kind
-        GetHashTable(s, P);
-    }
+    if (Special && !(P & kKindMask)) ReportTablesOf(s, P);
+    const int16_t* const T = EvalTableOf(s, P);
+    const HashKey* const Z = KeyTableOf(s, P);
+    AddPositional(s, T[to] - T[from]);
+    K ^= Z[from] ^ Z[to];
 
     // 7. - 8. Rights the move ends: a corner's when a move leaves or reaches it, both of
     // the mover's when the king moves (none to end once all are gone)
@@ -335,19 +352,27 @@ void MakeMove(const Move& move) {
     castleRights[n] = rights;
 
     // 9. A capture on the destination
+    bool  reportVictim = false;
+    Piece q            = kEmpty;
     if ((m.flags & (kFlagCapture | kFlagEnPassant)) == kFlagCapture) {
-        const Piece q = board[to];
+        q = board[to];
+        if (!(q & kKindMask)) {
+            if (Special)
+                ReportTablesOf(o, q);
+            else
+                reportVictim = true;
+        }
         materialTotal[o] -= pieceValue[q & 0x7F];
         RemoveFromList(o, to);
-        AddPositional(o, -(TableValue(o, q, to) + settings.captureBonus));
-        K ^= KeyOf(o, q, to);
+        AddPositional(o, -(EvalTableOf(o, q)[to] + settings.captureBonus));
+        K ^= KeyTableOf(o, q)[to];
     }
 
     // 10. - 11. En passant, castling's rook, promotion
-    if (m.flags & kSpecialFlags) K ^= MakeSpecialPart(m, s);
+    if (Special) K ^= MakeSpecialPart(m, s);
 
     // 12. The piece moves
-    const Piece moved = (m.flags & kFlagPromotion) ? m.promotion : P;
+    const Piece moved = (Special && (m.flags & kFlagPromotion)) ? m.promotion : P;
     MovePieceBits(moved, from, to);
     board[to]              = moved;
     board[from]            = kEmpty;
@@ -372,19 +397,28 @@ void MakeMove(const Move& move) {
 
     // The new position is probed next: start fetching its table slots now.
     PrefetchTableSlots(K);
+
+    if (!Special && (!(P & kKindMask) || reportVictim)) [[unlikely]]
+        ReportMakeTables(s, P, reportVictim, q);
 }
 
-void UnmakeMove() {
+// The rare kinds out of line, so that the common moves keep their registers.
+[[gnu::noinline]] void MakeSpecialMove(const Move m) {
+    MakeMoveOfKind<true>(m);
+}
+
+// Takes back the move made from ply p (see UnmakeMove); Special and the reports as for
+// MakeMoveOfKind, and the move is copied for the same reason.
+template <bool Special> [[gnu::always_inline]] inline void UnmakeMoveOfKind(uint16_t p) {
     // 1. - 2. Path and side
-    const uint16_t p    = uint16_t(pathLength - 1);
-    const Move     m    = moveStack[p];
-    const Square   from = m.from;
-    const Square   to   = m.to;
-    pathLength          = p;
-    lastMoveTo          = p > 0 ? moveStack[p - 1].to : kNoSquare;
-    const uint8_t o     = sideToMove;
-    const uint8_t s     = Opponent(o);
-    sideToMove          = s;
+    const Move   m    = moveStack[p];
+    const Square from = m.from;
+    const Square to   = m.to;
+    pathLength        = p;
+    lastMoveTo        = p > 0 ? moveStack[p - 1].to : kNoSquare;
+    const uint8_t o   = sideToMove;
+    const uint8_t s   = Opponent(o);
+    sideToMove        = s;
 
     // 3. The piece returns
     const Piece back = board[to];
@@ -398,17 +432,52 @@ void UnmakeMove() {
     if (back & kKing) kingSquare[s] = from;
 
     // 4. - 5. Promotion, castling's rook, en passant; a capture's victim returns
-    if (m.flags & kSpecialFlags) UnmakeSpecialPart(m, s);
+    if (Special) UnmakeSpecialPart(m, s);
+    bool reportVictim = false;
     if ((m.flags & (kFlagCapture | kFlagEnPassant)) == kFlagCapture) {
-        materialTotal[o] += pieceValue[m.captured & 0x7F];
-        AppendToList(o, m.captured, to);
-        board[to] = m.captured;
-        AddPositional(o, TableValue(o, m.captured, to) + settings.captureBonus);
+        const Piece q = m.captured;
+        if (!(q & kKindMask)) {
+            if (Special)
+                ReportEvalTableOf(o, q);
+            else
+                reportVictim = true;
+        }
+        materialTotal[o] += pieceValue[q & 0x7F];
+        AppendToList(o, q, to);
+        board[to] = q;
+        AddPositional(o, EvalTableOf(o, q)[to] + settings.captureBonus);
     }
 
     // 6. The mover's table difference
-    const Piece mover = (m.flags & kFlagPromotion) ? Piece(s | kPawn) : back;
-    if (const int16_t* T = EvalTableOf(s, mover)) AddPositional(s, T[from] - T[to]);
+    const Piece mover = (Special && (m.flags & kFlagPromotion)) ? Piece(s | kPawn) : back;
+    if (Special && !(mover & kKindMask)) ReportEvalTableOf(s, mover);
+    const int16_t* const T = EvalTableOf(s, mover);
+    AddPositional(s, T[from] - T[to]);
+
+    if (!Special && (!(mover & kKindMask) || reportVictim)) [[unlikely]]
+        ReportUnmakeTables(s, mover, reportVictim, m.captured);
+}
+
+[[gnu::noinline]] void UnmakeSpecialMove(uint16_t p) {
+    UnmakeMoveOfKind<true>(p);
+}
+
+} // namespace
+
+void MakeMove(const Move& move) {
+    const Move m = move;
+    if (m.flags & kSpecialFlags)
+        MakeSpecialMove(m);
+    else
+        MakeMoveOfKind<false>(m);
+}
+
+void UnmakeMove() {
+    const uint16_t p = uint16_t(pathLength - 1);
+    if (moveStack[p].flags & kSpecialFlags)
+        UnmakeSpecialMove(p);
+    else
+        UnmakeMoveOfKind<false>(p);
 }
 
 } // namespace quorvel
