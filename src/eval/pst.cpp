@@ -167,7 +167,7 @@ constexpr SourceTable kBlackPawn = FromPrinted({
 // Working tables by colour and kind index (pawn 0 .. king 5).
 int16_t workingTables[kColourCount][6][kSquareSlots];
 
-int KindIndex(Piece piece) {
+constexpr int KindIndex(Piece piece) {
     if (piece & kPawn) return 0;
     if (piece & kKnight) return 1;
     if (piece & kBishop) return 2;
@@ -223,6 +223,21 @@ const SourceTable& PristineSourceTable(const SourceTable& table) {
 void RestoreSourceTables() {
     for (const TablePair& pair : kTablePairs) *pair.live = *pair.pristine;
 }
+
+namespace {
+constexpr int16_t kNoValues[kSquareSlots] = {};
+} // namespace
+
+constinit const std::array<std::array<const int16_t*, kPieceCodeCount>, kColourCount>
+    evalTableByCode = [] {
+        std::array<std::array<const int16_t*, kPieceCodeCount>, kColourCount> tables {};
+        for (int colour = 0; colour < kColourCount; ++colour)
+            for (int code = 0; code < kPieceCodeCount; ++code) {
+                const int kind       = KindIndex(Piece(code));
+                tables[colour][code] = kind < 0 ? kNoValues : workingTables[colour][kind];
+            }
+        return tables;
+    }();
 
 int16_t* GetEvalTable(uint8_t colour, Piece piece) {
     const int kind = KindIndex(piece);

@@ -38,6 +38,12 @@ void RestoreSourceTables();
 // gives nullptr for a code without a kind bit.
 int16_t* GetEvalTable(uint8_t colour, Piece piece);
 
+// The working table of a colour for each piece code, as GetEvalTable chooses it, and a
+// table of zeros for codes without a kind bit (for which GetEvalTable reports an error
+// and has no table): one load where move making would otherwise test the kind bits
+// one by one.
+extern const std::array<std::array<const int16_t*, kPieceCodeCount>, kColourCount> evalTableByCode;
+
 // Fills the twelve working tables for the current phase and long-castle switch,
 // then recomputes the positional sums.
 void BuildWorkingTables();

@@ -10,6 +10,7 @@
 // pieces it relies on. PositionIsConsistent compares them with the board.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -50,18 +51,26 @@ constexpr int KindSlot(Piece piece) {
 }
 static_assert(KindSlot(kPawn) == 1 && KindSlot(kKing | kWhite) == 6 && KindSlot(kWhite) == 7);
 
+// KindSlot of every piece code, for codes known only at run time: one load in place of
+// the bit scan.
+inline constexpr auto kKindSlotOfCode = [] {
+    std::array<uint8_t, kPieceCodeCount> slots {};
+    for (int code = 0; code < kPieceCodeCount; ++code) slots[code] = uint8_t(KindSlot(Piece(code)));
+    return slots;
+}();
+
 // Adds or removes a piece at a square (the same operation both ways).
 inline void TogglePieceBits(Piece piece, Square sq) {
     const Bitboard b = squareBits[sq];
     colourBits[piece & kColourBit] ^= b;
-    kindBits[KindSlot(piece)] ^= b;
+    kindBits[kKindSlotOfCode[piece & (kPieceCodeCount - 1)]] ^= b;
 }
 
 // A piece moves from one square to another.
 inline void MovePieceBits(Piece piece, Square from, Square to) {
     const Bitboard b = squareBits[from] | squareBits[to];
     colourBits[piece & kColourBit] ^= b;
-    kindBits[KindSlot(piece)] ^= b;
+    kindBits[kKindSlotOfCode[piece & (kPieceCodeCount - 1)]] ^= b;
 }
 
 inline Bitboard OccupiedBits() {

@@ -38,6 +38,21 @@ constinit const std::array<const HashKey*, kPieceCodeCount> hashTableByCode = []
     return tables;
 }();
 
+constinit const std::array<std::array<const HashKey*, kPieceCodeCount>, kColourCount>
+    hashTableByColourAndCode = [] {
+        std::array<std::array<const HashKey*, kPieceCodeCount>, kColourCount> tables {};
+        for (int colour = 0; colour < kColourCount; ++colour)
+            for (int code = 0; code < kPieceCodeCount; ++code)
+                tables[colour][code] = (code & kPawn) ? pawnHashTable[colour]
+                    : (code & kKnight)                ? knightHashTable[colour]
+                    : (code & kBishop)                ? bishopHashTable[colour]
+                    : (code & kRook)                  ? rookHashTable[colour]
+                    : (code & kQueen)                 ? queenHashTable[colour]
+                    : (code & kKing)                  ? kingHashTable[colour]
+                                                      : kNoKeys;
+        return tables;
+    }();
+
 namespace {
 
 // Generator state: x = x2 * 2^32 + x1 * 2^16 + x0, multiplier a, addend c.

@@ -39,6 +39,12 @@ extern HashKey movedHash;                          // XOR-ed in by every move
 // keys for codes without a kind bit: for lookups in hot loops, without a branch.
 extern const std::array<const HashKey*, kPieceCodeCount> hashTableByCode;
 
+// The key table of a colour for each piece code, as GetHashTable chooses it, and a
+// table of zero keys for codes without a kind bit (for which GetHashTable reports an
+// error and has no table).
+extern const std::array<std::array<const HashKey*, kPieceCodeCount>, kColourCount>
+    hashTableByColourAndCode;
+
 // Seeds the generator as srand48 does with the given seconds value.
 void SeedRandom(int64_t seconds);
 

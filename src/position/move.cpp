@@ -29,31 +29,72 @@ MoveTextContext moveTextContext[kPlyStackSize];
 
 namespace {
 
-// Castling rights that a move from or to each corner square ends, in the order tested.
-struct CornerRight {
-    Square  square;
-    uint8_t right;
-    uint8_t colour;
-    uint8_t side; // 0 short, 1 long
-};
-constexpr CornerRight kCornerRights[4]
-    = { { kH1, kWhiteShort, kWhite, 0 }, { kA1, kWhiteLong, kWhite, 1 },
-          { kH8, kBlackShort, kBlack, 0 }, { kA8, kBlackLong, kBlack, 1 } };
-
 // Adds a table value to a positional score; the 16-bit wrap is intended. The delta is
 // 64-bit because the castling incentive comes unchecked from the configuration.
 void AddPositional(uint8_t colour, int64_t delta) {
     positionalScore[colour] = int16_t(positionalScore[colour] + delta);
 }
 
-int TableValue(uint8_t colour, Piece piece, Square sq) {
-    const int16_t* t = GetEvalTable(colour, piece);
-    return t ? t[sq] : 0;
+// The tables by code hold zeros for a code without a kind bit, where GetEvalTable and
+// GetHashTable print an error and have no table; the board never holds such a code.
+// These print what those lookups would print. The common moves only test for such a
+// code and print at the end, where nothing else prints in between.
+[[gnu::cold, gnu::noinline]] void ReportTablesOf(uint8_t colour, Piece piece) {
+    GetEvalTable(colour, piece);
+    GetHashTable(colour, piece);
+}
+[[gnu::cold, gnu::noinline]] void ReportEvalTableOf(uint8_t colour, Piece piece) {
+    GetEvalTable(colour, piece);
+}
+[[gnu::cold, gnu::noinline]] void ReportMakeTables(
+    uint8_t s, Piece mover, bool reportVictim, Piece victim) {
+    if (!(mover & kKindMask)) ReportTablesOf(s, mover);
+    if (reportVictim) ReportTablesOf(Opponent(s), victim);
+}
+[[gnu::cold, gnu::noinline]] void ReportUnmakeTables(
+    uint8_t s, Piece mover, bool reportVictim, Piece victim) {
+    if (reportVictim) ReportEvalTableOf(Opponent(s), victim);
+    if (!(mover & kKindMask)) ReportEvalTableOf(s, mover);
 }
 
+const int16_t* EvalTableOf(uint8_t colour, Piece piece) {
+    return evalTableByCode[colour][piece & (kPieceCodeCount - 1)];
+}
+const HashKey* KeyTableOf(uint8_t colour, Piece piece) {
+    return hashTableByColourAndCode[colour][piece & (kPieceCodeCount - 1)];
+}
+
+// A table value and a key for the rare move kinds, reporting a code without a kind at
+// once as GetEvalTable and GetHashTable do.
+int TableValue(uint8_t colour, Piece piece, Square sq) {
+    if (!(piece & kKindMask)) ReportEvalTableOf(colour, piece);
+    return EvalTableOf(colour, piece)[sq];
+}
 HashKey KeyOf(uint8_t colour, Piece piece, Square sq) {
-    const HashKey* z = GetHashTable(colour, piece);
-    return z ? z[sq] : HashKey { 0, 0 };
+    if (!(piece & kKindMask)) GetHashTable(colour, piece); // reports the code
+    return KeyTableOf(colour, piece)[sq];
+}
+
+// Castling rights that a move from or to each square ends: a rook's corner ends the
+// right on its side, whether the rook leaves it or is captured there.
+constexpr auto kRightsEndedAt = [] {
+    std::array<uint8_t, kSquareSlots> rights {};
+    rights[kH1] = kWhiteShort;
+    rights[kA1] = kWhiteLong;
+    rights[kH8] = kBlackShort;
+    rights[kA8] = kBlackLong;
+    return rights;
+}();
+
+// Both rights of each colour, which any move of its king ends.
+constexpr uint8_t kRightsOfColour[kColourCount]
+    = { kBlackShort | kBlackLong, kWhiteShort | kWhiteLong };
+
+// The key of one castling right (a single bit of the rights).
+HashKey CastlingKey(uint8_t right) {
+    const uint8_t colour = (right & (kWhiteShort | kWhiteLong)) ? kWhite : kBlack;
+    const int     side   = (right & (kWhiteLong | kBlackLong)) ? 1 : 0;
+    return castlingHashTable[colour][side];
 }
 
 // Removes the piece on sq from its colour's list (the last entry fills its slot) and
@@ -191,58 +232,18 @@ void FormatCoordinateMove(const Move& m, char text[kMoveTextSize]) {
     text[n] = '\0';
 }
 
-void MakeMove(const Move& m) {
-    const uint8_t  s = sideToMove;
-    const uint8_t  o = Opponent(s);
-    const uint16_t p = pathLength;
-    const uint16_t n = uint16_t(p + 1);
+namespace {
 
-    // 1. - 2. Last destination and what the move text depends on (formed when read)
-    lastMoveTo = m.to;
-    if (!(p < validPlies && moveStack[p] == m)) {
-        moveTextContext[p]  = CurrentTextContext(m);
-        moveTextStack[p][0] = '\0';
-        moveStack[p]        = m;
-        validPlies          = n;
-    }
-    pathLength = n;
+// Move kinds that MakeMove and UnmakeMove hand to their out-of-line versions.
+constexpr uint8_t kSpecialFlags
+    = kFlagEnPassant | kFlagShortCastle | kFlagLongCastle | kFlagPromotion;
 
-    // 3. - 4. Ply data
-    castleRights[n]     = castleRights[p];
-    HashKey     K       = keyHistory[p];
-    const Piece P       = board[m.from];
-    lastIrreversible[n] = ((P & kPawn) || m.captured != kEmpty) ? n : lastIrreversible[p];
-
-    // 5. - 6. The mover's table difference and key
-    if (const int16_t* T = GetEvalTable(s, P)) AddPositional(s, T[m.to] - T[m.from]);
-    if (const HashKey* Z = GetHashTable(s, P)) K ^= Z[m.from] ^ Z[m.to];
-
-    // 7. Rights ended by a corner square (none to end once all are gone)
-    for (const CornerRight& corner : kCornerRights) {
-        if (castleRights[n] == 0) break;
-        if ((m.from == corner.square || m.to == corner.square)
-            && (castleRights[n] & corner.right)) {
-            castleRights[n] &= uint8_t(~corner.right);
-            K ^= castlingHashTable[corner.colour][corner.side];
-        }
-    }
-
-    // 8. A king move ends both rights of its colour
-    if (P & kKing) {
-        kingSquare[s]            = m.to;
-        const uint8_t shortRight = s == kWhite ? kWhiteShort : kBlackShort;
-        const uint8_t longRight  = s == kWhite ? kWhiteLong : kBlackLong;
-        if (castleRights[n] & shortRight) {
-            castleRights[n] &= uint8_t(~shortRight);
-            K ^= castlingHashTable[s][0];
-        }
-        if (castleRights[n] & longRight) {
-            castleRights[n] &= uint8_t(~longRight);
-            K ^= castlingHashTable[s][1];
-        }
-    }
-
-    // 9. Captures
+// The part of making an en-passant capture, a castling or a promotion that a plain move
+// does not have: the victim beside the destination leaves, the rook moves, or the pawn
+// (still on from) becomes the new piece. Gives the change of the key.
+[[gnu::always_inline]] inline HashKey MakeSpecialPart(const Move& m, uint8_t s) {
+    const uint8_t o = Opponent(s);
+    HashKey       K { 0, 0 };
     if (m.flags & kFlagEnPassant) {
         const Square c = pawnPushTargets[o][m.to][0];
         const Piece  q = board[c];
@@ -251,15 +252,7 @@ void MakeMove(const Move& m) {
         board[c] = kEmpty;
         AddPositional(o, -TableValue(o, kPawn, c));
         K ^= KeyOf(o, kPawn, c);
-    } else if (m.flags & kFlagCapture) {
-        const Piece q = board[m.to];
-        materialTotal[o] -= pieceValue[q & 0x7F];
-        RemoveFromList(o, m.to);
-        AddPositional(o, -(TableValue(o, q, m.to) + settings.captureBonus));
-        K ^= KeyOf(o, q, m.to);
     }
-
-    // 10. Castling moves the rook
     if (m.flags & (kFlagShortCastle | kFlagLongCastle)) {
         const CastleRook rook  = RookOfCastling(s, m.flags);
         const int64_t    bonus = (m.flags & kFlagShortCastle) ? settings.castlingIncentive
@@ -268,9 +261,8 @@ void MakeMove(const Move& m) {
         AddPositional(s, bonus - TableValue(s, kRook, rook.from) + TableValue(s, kRook, rook.to));
         K ^= KeyOf(s, kRook, rook.from) ^ KeyOf(s, kRook, rook.to);
     }
-
-    // 11. Promotion swaps the pawn for the new piece (the pawn is still on m.from)
     if (m.flags & kFlagPromotion) {
+        const Piece P = board[m.from];
         const Piece Q = m.promotion;
         materialTotal[s] += pieceValue[Q & 0x7F] - pieceValue[P & 0x7F];
         TogglePieceBits(P, m.from);
@@ -280,48 +272,13 @@ void MakeMove(const Move& m) {
         AddPositional(s, TableValue(s, Q, m.to) - TableValue(s, kPawn, m.to));
         K ^= KeyOf(s, Q, m.to) ^ KeyOf(s, kPawn, m.to);
     }
-
-    // 12. The piece moves
-    MovePieceBits(board[m.from], m.from, m.to);
-    board[m.to]                           = board[m.from];
-    board[m.from]                         = kEmpty;
-    pieceIndex[m.to]                      = pieceIndex[m.from];
-    pieceList[s][pieceIndex[m.to]].square = m.to;
-    pieceIndex[m.from]                    = 0;
-
-    // 13. En-passant square
-    if (m.flags & kFlagDoublePush) {
-        epSquare[n] = pawnPushTargets[s][m.from][0];
-        K ^= enPassantHashTable[FileOf(m.from)];
-    } else {
-        epSquare[n] = kNoEnPassant;
-    }
-    if (epSquare[p] != kNoEnPassant) K ^= enPassantHashTable[FileOf(epSquare[p])];
-
-    // 14. Side to move
-    K ^= movedHash;
-    keyHistory[n] = K;
-    sideToMove    = o;
-
-    // The new position is probed next: start fetching its table slots now.
-    PrefetchTableSlots(K);
+    return K;
 }
 
-void UnmakeMove() {
-    // 1. - 2. Path and side
-    const uint16_t p = uint16_t(pathLength - 1);
-    const Move     m = moveStack[p];
-    pathLength       = p;
-    lastMoveTo       = p > 0 ? moveStack[p - 1].to : kNoSquare;
-    const uint8_t o  = sideToMove;
-    const uint8_t s  = Opponent(o);
-    sideToMove       = s;
-
-    // 3. The piece returns
-    Relocate(s, m.to, m.from);
-    if (board[m.from] & kKing) kingSquare[s] = m.from;
-
-    // 4. Promotion: the piece becomes the pawn again
+// Takes back what MakeSpecialPart did, after the mover has returned to from: the new
+// piece becomes the pawn again, the rook goes back, or the en-passant victim returns.
+[[gnu::always_inline]] inline void UnmakeSpecialPart(const Move& m, uint8_t s) {
+    const uint8_t o = Opponent(s);
     if (m.flags & kFlagPromotion) {
         const Piece pawn = Piece(s | kPawn);
         materialTotal[s] += pieceValue[pawn] - pieceValue[m.promotion & 0x7F];
@@ -331,8 +288,6 @@ void UnmakeMove() {
         pieceList[s][pieceIndex[m.from]].piece = pawn;
         AddPositional(s, TableValue(s, kPawn, m.to) - TableValue(s, m.promotion, m.to));
     }
-
-    // 5. Rook or captured piece returns
     if (m.flags & (kFlagShortCastle | kFlagLongCastle)) {
         const CastleRook rook  = RookOfCastling(s, m.flags);
         const int64_t    bonus = (m.flags & kFlagShortCastle) ? settings.castlingIncentive
@@ -346,15 +301,183 @@ void UnmakeMove() {
         AppendToList(o, m.captured, c);
         board[c] = m.captured;
         AddPositional(o, TableValue(o, kPawn, c));
-    } else if (m.flags & kFlagCapture) {
-        materialTotal[o] += pieceValue[m.captured & 0x7F];
-        AppendToList(o, m.captured, m.to);
-        board[m.to] = m.captured;
-        AddPositional(o, TableValue(o, m.captured, m.to) + settings.captureBonus);
+    }
+}
+
+// Makes a move (see MakeMove); Special says whether it may be an en-passant capture, a
+// castling or a promotion. The common kinds leave the reports of a code without a kind
+// to the end, so that they make no call on their way; the rare kinds report in place.
+// The move comes as a copy: the board's byte stores could alias the caller's record,
+// and the compiler would then read its fields again after each of them.
+template <bool Special> [[gnu::always_inline]] inline void MakeMoveOfKind(const Move m) {
+    const Square   from = m.from;
+    const Square   to   = m.to;
+    const uint8_t  s    = sideToMove;
+    const uint8_t  o    = Opponent(s);
+    const uint16_t p    = pathLength;
+    const uint16_t n    = uint16_t(p + 1);
+    const Piece    P    = board[from];
+
+    // 1. - 2. Last destination and what the move text depends on (formed when read)
+    lastMoveTo = to;
+    if (!(p < validPlies && moveStack[p] == m)) {
+        moveTextContext[p]  = MoveTextContext { P, s, computerSide, forceMode != 0 };
+        moveTextStack[p][0] = '\0';
+        moveStack[p]        = m;
+        validPlies          = n;
+    }
+    pathLength = n;
+
+    // 3. - 4. Ply data
+    HashKey K           = keyHistory[p];
+    lastIrreversible[n] = ((P & kPawn) || m.captured != kEmpty) ? n : lastIrreversible[p];
+
+    // 5. - 6. The mover's table difference and key
+    if (Special && !(P & kKindMask)) ReportTablesOf(s, P);
+    const int16_t* const T = EvalTableOf(s, P);
+    const HashKey* const Z = KeyTableOf(s, P);
+    AddPositional(s, T[to] - T[from]);
+    K ^= Z[from] ^ Z[to];
+
+    // 7. - 8. Rights the move ends: a corner's when a move leaves or reaches it, both of
+    // the mover's when the king moves (none to end once all are gone)
+    uint8_t rights = castleRights[p];
+    if (P & kKing) kingSquare[s] = to;
+    if (rights != 0) {
+        uint8_t ended = rights
+            & (kRightsEndedAt[from] | kRightsEndedAt[to] | ((P & kKing) ? kRightsOfColour[s] : 0));
+        rights &= uint8_t(~ended);
+        for (; ended != 0; ended &= uint8_t(ended - 1)) K ^= CastlingKey(uint8_t(ended & -ended));
+    }
+    castleRights[n] = rights;
+
+    // 9. A capture on the destination
+    bool  reportVictim = false;
+    Piece q            = kEmpty;
+    if ((m.flags & (kFlagCapture | kFlagEnPassant)) == kFlagCapture) {
+        q = board[to];
+        if (!(q & kKindMask)) {
+            if (Special)
+                ReportTablesOf(o, q);
+            else
+                reportVictim = true;
+        }
+        materialTotal[o] -= pieceValue[q & 0x7F];
+        RemoveFromList(o, to);
+        AddPositional(o, -(EvalTableOf(o, q)[to] + settings.captureBonus));
+        K ^= KeyTableOf(o, q)[to];
+    }
+
+    // 10. - 11. En passant, castling's rook, promotion
+    if (Special) K ^= MakeSpecialPart(m, s);
+
+    // 12. The piece moves
+    const Piece moved = (Special && (m.flags & kFlagPromotion)) ? m.promotion : P;
+    MovePieceBits(moved, from, to);
+    board[to]              = moved;
+    board[from]            = kEmpty;
+    const uint8_t i        = pieceIndex[from];
+    pieceIndex[to]         = i;
+    pieceList[s][i].square = to;
+    pieceIndex[from]       = 0;
+
+    // 13. En-passant square
+    if (m.flags & kFlagDoublePush) {
+        epSquare[n] = pawnPushTargets[s][from][0];
+        K ^= enPassantHashTable[FileOf(from)];
+    } else {
+        epSquare[n] = kNoEnPassant;
+    }
+    if (epSquare[p] != kNoEnPassant) K ^= enPassantHashTable[FileOf(epSquare[p])];
+
+    // 14. Side to move
+    K ^= movedHash;
+    keyHistory[n] = K;
+    sideToMove    = o;
+
+    // The new position is probed next: start fetching its table slots now.
+    PrefetchTableSlots(K);
+
+    if (!Special && (!(P & kKindMask) || reportVictim)) [[unlikely]]
+        ReportMakeTables(s, P, reportVictim, q);
+}
+
+// The rare kinds out of line, so that the common moves keep their registers.
+[[gnu::noinline]] void MakeSpecialMove(const Move m) {
+    MakeMoveOfKind<true>(m);
+}
+
+// Takes back the move made from ply p (see UnmakeMove); Special and the reports as for
+// MakeMoveOfKind, and the move is copied for the same reason.
+template <bool Special> [[gnu::always_inline]] inline void UnmakeMoveOfKind(uint16_t p) {
+    // 1. - 2. Path and side
+    const Move   m    = moveStack[p];
+    const Square from = m.from;
+    const Square to   = m.to;
+    pathLength        = p;
+    lastMoveTo        = p > 0 ? moveStack[p - 1].to : kNoSquare;
+    const uint8_t o   = sideToMove;
+    const uint8_t s   = Opponent(o);
+    sideToMove        = s;
+
+    // 3. The piece returns
+    const Piece back = board[to];
+    MovePieceBits(back, to, from);
+    board[from]            = back;
+    board[to]              = kEmpty;
+    const uint8_t i        = pieceIndex[to];
+    pieceIndex[from]       = i;
+    pieceList[s][i].square = from;
+    pieceIndex[to]         = 0;
+    if (back & kKing) kingSquare[s] = from;
+
+    // 4. - 5. Promotion, castling's rook, en passant; a capture's victim returns
+    if (Special) UnmakeSpecialPart(m, s);
+    bool reportVictim = false;
+    if ((m.flags & (kFlagCapture | kFlagEnPassant)) == kFlagCapture) {
+        const Piece q = m.captured;
+        if (!(q & kKindMask)) {
+            if (Special)
+                ReportEvalTableOf(o, q);
+            else
+                reportVictim = true;
+        }
+        materialTotal[o] += pieceValue[q & 0x7F];
+        AppendToList(o, q, to);
+        board[to] = q;
+        AddPositional(o, EvalTableOf(o, q)[to] + settings.captureBonus);
     }
 
     // 6. The mover's table difference
-    if (const int16_t* T = GetEvalTable(s, board[m.from])) AddPositional(s, T[m.from] - T[m.to]);
+    const Piece mover = (Special && (m.flags & kFlagPromotion)) ? Piece(s | kPawn) : back;
+    if (Special && !(mover & kKindMask)) ReportEvalTableOf(s, mover);
+    const int16_t* const T = EvalTableOf(s, mover);
+    AddPositional(s, T[from] - T[to]);
+
+    if (!Special && (!(mover & kKindMask) || reportVictim)) [[unlikely]]
+        ReportUnmakeTables(s, mover, reportVictim, m.captured);
+}
+
+[[gnu::noinline]] void UnmakeSpecialMove(uint16_t p) {
+    UnmakeMoveOfKind<true>(p);
+}
+
+} // namespace
+
+void MakeMove(const Move& move) {
+    const Move m = move;
+    if (m.flags & kSpecialFlags)
+        MakeSpecialMove(m);
+    else
+        MakeMoveOfKind<false>(m);
+}
+
+void UnmakeMove() {
+    const uint16_t p = uint16_t(pathLength - 1);
+    if (moveStack[p].flags & kSpecialFlags)
+        UnmakeSpecialMove(p);
+    else
+        UnmakeMoveOfKind<false>(p);
 }
 
 } // namespace quorvel

@@ -181,6 +181,25 @@ TEST_F(PstTest, GetEvalTableRefusesACodeWithoutKind) {
     EXPECT_NE(GetEvalTable(kBlack, kRook), GetEvalTable(kWhite, kRook));
 }
 
+// The tables by colour and code that move making reads must choose as GetEvalTable does,
+// also for codes with several kind bits or with the off-board bit, and hold zeros where
+// it has no table.
+TEST_F(PstTest, TablesByColourAndCodeChooseAsGetEvalTable) {
+    for (uint8_t colour : { kBlack, kWhite })
+        for (int code = 0; code < 2 * kPieceCodeCount; ++code) {
+            const Piece    piece    = Piece(code);
+            const int16_t* expected = nullptr;
+            CaptureStdout([&] { expected = GetEvalTable(colour, piece); });
+            const int16_t* table = evalTableByCode[colour][piece & (kPieceCodeCount - 1)];
+            if (expected != nullptr) {
+                EXPECT_EQ(table, expected) << "colour " << int(colour) << " code " << code;
+                continue;
+            }
+            for (int sq = 0; sq < kSquareSlots; ++sq)
+                ASSERT_EQ(table[sq], 0) << "code " << code << " square " << sq;
+        }
+}
+
 TEST_F(PstTest, ComputePositionalScoresOnAnEmptyBoard) {
     positionalScore[kWhite] = positionalScore[kBlack] = 77;
     const std::string out                             = CaptureStdout([] {

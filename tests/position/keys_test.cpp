@@ -173,5 +173,24 @@ TEST(KeysTest, GetHashTableByKindAndItsErrorForACodeWithoutKind) {
     EXPECT_EQ(table, nullptr);
 }
 
+// The tables by colour and code that move making reads must choose as GetHashTable does,
+// also for codes with several kind bits or with the off-board bit, and hold zero keys
+// where it has no table.
+TEST(KeysTest, TablesByColourAndCodeChooseAsGetHashTable) {
+    for (uint8_t colour : { kBlack, kWhite })
+        for (int code = 0; code < 2 * kPieceCodeCount; ++code) {
+            const Piece    piece    = Piece(code);
+            const HashKey* expected = nullptr;
+            CaptureStdout([&] { expected = GetHashTable(colour, piece); });
+            const HashKey* table = hashTableByColourAndCode[colour][piece & (kPieceCodeCount - 1)];
+            if (expected != nullptr) {
+                EXPECT_EQ(table, expected) << "colour " << int(colour) << " code " << code;
+                continue;
+            }
+            for (int sq = 0; sq < kSquareSlots; ++sq)
+                ASSERT_EQ(table[sq], HashKey {}) << "code " << code << " square " << sq;
+        }
+}
+
 } // namespace
 } // namespace quorvel::test
