@@ -1,34 +1,79 @@
 #include "search/ordering.h"
 
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
 namespace quorvel {
 
 uint16_t historyTable[kColourCount][kSquareSlots][kSquareSlots];
 
-bool MoveBetter(const Move& x, const Move& y) {
-    const Square r  = lastMoveTo;
-    const bool   xr = x.to == r, yr = y.to == r;
-    if (!(xr && yr)) {
-        // 2. Recaptures first
-        if (xr) return true;
-        if (yr) return false;
-        // 3. - 4. Promotions, then victims
-        if (x.promotion != y.promotion) return x.promotion > y.promotion;
-        if (x.captured != y.captured) return x.captured > y.captured;
+namespace {
+
+// The comparison as one number: a move goes before another exactly when its key is
+// the larger. From the top: the recapture bit; promotion and victim, which count only
+// for moves that are not recaptures (two recaptures are told apart by mover and
+// history alone); the mover, inverted so that the smaller piece ranks higher; the
+// history counter in the low 16 bits. The key is computed without branches, for the
+// order of two moves is close to random and a mispredicted branch costs more than
+// the few instructions of the key; history is read as it is at the time of the call.
+constexpr int      kMaterialShift  = 32;
+constexpr int      kMoverShift     = 16;
+constexpr int      kRecaptureShift = 48;
+constexpr uint64_t kMaterialMask   = uint64_t(0xFFFF) << kMaterialShift;
+
+// Where a move's bytes lie as victim and promotion at bits 32 to 47 of the move read
+// as one 64-bit word, the key takes them in place with one mask.
+constexpr bool kMaterialInPlace = sizeof(Move) == sizeof(uint64_t) && offsetof(Move, captured) == 4
+    && offsetof(Move, promotion) == 5 && std::endian::native == std::endian::little;
+
+// Promotion above victim, at bits 32 to 47.
+inline uint64_t MaterialBits(const Move& m) {
+    if constexpr (kMaterialInPlace) {
+        uint64_t word;
+        std::memcpy(&word, &m, sizeof word);
+        return word & kMaterialMask;
+    } else {
+        return (uint64_t(m.promotion) << 8 | m.captured) << kMaterialShift;
     }
-    // 5. Smaller mover first
-    const Piece px = board[x.from], py = board[y.from];
-    if (px != py) return px < py;
-    // 6. History
-    return historyTable[sideToMove][x.from][x.to] > historyTable[sideToMove][y.from][y.to];
+}
+
+inline uint64_t OrderKey(const Move& m, Square recapture, const uint16_t* history) {
+    const uint64_t isRecapture = m.to == recapture;
+    const uint64_t mover       = uint8_t(~board[m.from]);
+    return (isRecapture << kRecaptureShift) | (MaterialBits(m) & (isRecapture - 1))
+        | (mover << kMoverShift) | history[m.from * kSquareSlots + m.to];
+}
+
+inline const uint16_t* HistoryOfSideToMove() {
+    return &historyTable[sideToMove][0][0];
+}
+
+} // namespace
+
+bool MoveBetter(const Move& x, const Move& y) {
+    const Square          r = lastMoveTo;
+    const uint16_t* const h = HistoryOfSideToMove();
+    return OrderKey(x, r, h) > OrderKey(y, r, h);
 }
 
 void SiftMoveHeap(Move* list, int i, int last) {
-    const Move e = list[i];
+    const Square          r  = lastMoveTo;
+    const uint16_t* const h  = HistoryOfSideToMove();
+    const Move            e  = list[i];
+    const uint64_t        ke = OrderKey(e, r, h);
     for (;;) {
         int c = 2 * i + 1;
         if (c > last) break;
-        if (c < last && MoveBetter(list[c + 1], list[c])) ++c;
-        if (!MoveBetter(list[c], e)) break;
+        uint64_t kc = OrderKey(list[c], r, h);
+        if (c < last) {
+            // The right child only when strictly better; a select, not a branch.
+            const uint64_t kd    = OrderKey(list[c + 1], r, h);
+            const bool     right = kd > kc;
+            c += right;
+            kc = right ? kd : kc;
+        }
+        if (kc <= ke) break;
         list[i] = list[c];
         i       = c;
     }

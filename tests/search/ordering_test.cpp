@@ -70,6 +70,19 @@ TEST(MoveOrdering, HistorySeparatesMovesOfTheSamePiece) {
     EXPECT_FALSE(MoveBetter(a, b));
 }
 
+TEST(MoveOrdering, TwoRecapturesAreNotToldApartByPromotion) {
+    SetUpSearch(kOrderFen);
+    std::memset(historyTable, 0, sizeof historyTable);
+    const Move queen = FindMove("b7a8q"), knight = FindMove("b7a8n");
+    lastMoveTo = kNoSquare;
+    EXPECT_TRUE(MoveBetter(queen, knight));
+    EXPECT_FALSE(MoveBetter(knight, queen));
+    // Both take back on a8: same mover, same counter, so neither goes first.
+    lastMoveTo = SquareOf("a8");
+    EXPECT_FALSE(MoveBetter(queen, knight));
+    EXPECT_FALSE(MoveBetter(knight, queen));
+}
+
 // Moves with random fields over the pieces of the position, random history counters.
 std::vector<Move> RandomMoves(int n, std::mt19937& rng) {
     std::vector<Square> occupied;
