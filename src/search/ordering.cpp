@@ -7,6 +7,7 @@
 namespace quorvel {
 
 uint16_t historyTable[kColourCount][kSquareSlots][kSquareSlots];
+uint64_t historyRewards[kColourCount];
 
 namespace {
 
@@ -80,10 +81,66 @@ void SiftMoveHeap(Move* list, int i, int last) {
     list[i] = e;
 }
 
+namespace {
+// The same sift over keys computed beforehand, moved along with their moves: valid
+// while no history counter changes, as during the build of a heap.
+void SiftKeyedHeap(Move* list, uint64_t* keys, int i, int last) {
+    const Move     e  = list[i];
+    const uint64_t ke = keys[i];
+    for (;;) {
+        int c = 2 * i + 1;
+        if (c > last) break;
+        uint64_t kc = keys[c];
+        if (c < last) {
+            const uint64_t kd    = keys[c + 1];
+            const bool     right = kd > kc;
+            c += right;
+            kc = right ? kd : kc;
+        }
+        if (kc <= ke) break;
+        list[i] = list[c];
+        keys[i] = kc;
+        i       = c;
+    }
+    list[i] = e;
+    keys[i] = ke;
+}
+} // namespace
+
+void BuildMoveHeap(MoveHeap& heap, Move* list, int n) {
+    const int last = n - 1;
+    heap.list      = list;
+    heap.side      = sideToMove;
+    heap.rewards   = historyRewards[sideToMove];
+    heap.keyed     = n <= kMaxGeneratedMoves;
+    if (!heap.keyed) {
+        for (int i = n / 2 - 1; i >= 0; --i) SiftMoveHeap(list, i, last);
+        return;
+    }
+    const Square          r = lastMoveTo;
+    const uint16_t* const h = HistoryOfSideToMove();
+    for (int i = 0; i < n; ++i) heap.keys[i] = OrderKey(list[i], r, h);
+    for (int i = n / 2 - 1; i >= 0; --i) SiftKeyedHeap(list, heap.keys, i, last);
+}
+
+void DoneHeapMove(MoveHeap& heap, int v) {
+    if (v <= 0) return;
+    Move* const list = heap.list;
+    list[0]          = list[v];
+    if (heap.keyed && historyRewards[heap.side] == heap.rewards) {
+        heap.keys[0] = heap.keys[v];
+        SiftKeyedHeap(list, heap.keys, 0, v - 1);
+    } else {
+        heap.keyed = false;
+        SiftMoveHeap(list, 0, v - 1);
+    }
+}
+
 void RewardHistory(uint8_t side, const Move& m, int depth) {
     const uint32_t bonus = depth >= 0 && depth < 32 ? (uint32_t(1) << depth) : 0;
     uint16_t&      h     = historyTable[side][m.from][m.to];
     h                    = uint16_t(h + bonus);
+    ++historyRewards[side];
 }
 
 } // namespace quorvel
