@@ -113,6 +113,7 @@ void BuildMoveHeap(MoveHeap& heap, Move* list, int n) {
     heap.side      = sideToMove;
     heap.rewards   = historyRewards[sideToMove];
     heap.keyed     = n <= kMaxGeneratedMoves;
+    if (n <= 1) return; // a single move is its own heap and Done(0) does not sift
     if (!heap.keyed) {
         for (int i = n / 2 - 1; i >= 0; --i) SiftMoveHeap(list, i, last);
         return;
@@ -127,6 +128,7 @@ void DoneHeapMove(MoveHeap& heap, int v) {
     if (v <= 0) return;
     Move* const list = heap.list;
     list[0]          = list[v];
+    if (v == 1) return;
     if (heap.keyed && historyRewards[heap.side] == heap.rewards) {
         heap.keys[0] = heap.keys[v];
         SiftKeyedHeap(list, heap.keys, 0, v - 1);

@@ -182,7 +182,7 @@ TEST(MoveOrdering, HeapPicksAsThePlainHeapWhileHistoryChangesBetweenPicks) {
     };
     std::mt19937 rng(5);
     for (const Case& c : cases) {
-        for (const int n : { 1, 2, 3, 40, 200 }) {
+        for (const int n : { 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17, 40, 200, 255, 300 }) {
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(n) + " moves");
             SetUpSearch(kOrderFen);
             std::memset(historyTable, 0, sizeof historyTable);
