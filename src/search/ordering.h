@@ -4,32 +4,46 @@
 
 #include <cstdint>
 
+#include "movegen/move_list.h"
 #include "position/move.h"
 
 namespace quorvel {
 
 extern uint16_t historyTable[kColourCount][kSquareSlots][kSquareSlots]; // quiet-move rewards
+extern uint64_t historyRewards[kColourCount]; // calls of RewardHistory for each side
 
 // Whether move x is to be searched before move y.
 bool MoveBetter(const Move& x, const Move& y);
 
-// Restores the heap property for the sub-heap rooted at i of list[0..last].
+// Restores the heap property for the sub-heap rooted at i of list[0..last], reading
+// the history counters as they are now.
 void SiftMoveHeap(Move* list, int i, int last);
 
-// Takes the moves of a list best first, building the heap lazily: Build once, then
-// Next(v) for v from n - 1 down to 0 gives the move to search, and Done(v) after it.
-inline void BuildMoveHeap(Move* list, int n) {
-    for (int i = n / 2 - 1; i >= 1; --i) SiftMoveHeap(list, i, n - 1);
-}
-inline const Move& NextHeapMove(Move* list, int v) {
-    if (v > 0) SiftMoveHeap(list, 0, v);
-    return list[0];
-}
-inline void DoneHeapMove(Move* list, int v) {
-    if (v > 0) list[0] = list[v];
-}
+// A move list taken best first through a lazy binary max-heap: Build once, then for v
+// from n - 1 down to 0 Next gives the move to search and Done(v) follows its search.
+// The heap is sifted when it is built and at each Done, with the history counters of
+// that moment; the search changes them only while a move is searched, between Next
+// and Done. The comparison's keys are computed once at the build and serve the sifts
+// as long as no counter of the side to move has been rewarded since; from the first
+// reward on, each sift computes them afresh. In a node whose move searches reach no
+// node of the same side that rewards (the last plies before the horizon, and every
+// capture search) the keys serve the whole list.
+struct MoveHeap {
+    Move*    list;
+    uint8_t  side;    // whose counters the comparison reads
+    bool     keyed;   // keys[0..v] belong to list[0..v] and are current
+    uint64_t rewards; // historyRewards[side] when the keys were computed
+    uint64_t keys[kMaxGeneratedMoves];
+};
 
-// Adds 2 to the power depth to a history counter; the 16-bit wrap is intended.
+void               BuildMoveHeap(MoveHeap& heap, Move* list, int n);
+inline const Move& NextHeapMove(const MoveHeap& heap) {
+    return heap.list[0];
+}
+void DoneHeapMove(MoveHeap& heap, int v);
+
+// Adds 2 to the power depth to a history counter; the 16-bit wrap is intended. Every
+// change of a counter while a heap is in use goes through here.
 void RewardHistory(uint8_t side, const Move& m, int depth);
 
 } // namespace quorvel

@@ -70,9 +70,10 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth, in
     }
 
     // 7. Captures in heap order
-    BuildMoveHeap(list, count);
+    MoveHeap heap;
+    BuildMoveHeap(heap, list, count);
     for (int v = count - 1; v >= 0; --v) {
-        const Move x = NextHeapMove(list, v);
+        const Move x = NextHeapMove(heap);
         if (!(skipM && x == m)) {
             PathMove* child = nullptr;
             MakeMove(x);
@@ -90,7 +91,7 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth, in
                 FreePath(child);
             }
         }
-        DoneHeapMove(list, v);
+        DoneHeapMove(heap, v);
     }
 
     // 8. Done

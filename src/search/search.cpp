@@ -234,11 +234,12 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
             return int16_t(-kMateScore);
         }
         PrefetchChildSlots(list, count);
-        BuildMoveHeap(list, count);
+        MoveHeap heap;
+        BuildMoveHeap(heap, list, count);
         for (int v = count - 1; v >= 0; --v) {
-            const Move x = NextHeapMove(list, v);
+            const Move x = NextHeapMove(heap);
             if (x == m0 || x == mt) {
-                DoneHeapMove(list, v);
+                DoneHeapMove(heap, v);
                 continue;
             }
             PathMove* child    = nullptr;
@@ -287,7 +288,7 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
             } else {
                 FreePath(child);
             }
-            DoneHeapMove(list, v);
+            DoneHeapMove(heap, v);
         }
         ReleaseMoveList(list);
     }

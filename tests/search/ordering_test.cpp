@@ -70,6 +70,19 @@ TEST(MoveOrdering, HistorySeparatesMovesOfTheSamePiece) {
     EXPECT_FALSE(MoveBetter(a, b));
 }
 
+TEST(MoveOrdering, TwoRecapturesAreNotToldApartByPromotion) {
+    SetUpSearch(kOrderFen);
+    std::memset(historyTable, 0, sizeof historyTable);
+    const Move queen = FindMove("b7a8q"), knight = FindMove("b7a8n");
+    lastMoveTo = kNoSquare;
+    EXPECT_TRUE(MoveBetter(queen, knight));
+    EXPECT_FALSE(MoveBetter(knight, queen));
+    // Both take back on a8: same mover, same counter, so neither goes first.
+    lastMoveTo = SquareOf("a8");
+    EXPECT_FALSE(MoveBetter(queen, knight));
+    EXPECT_FALSE(MoveBetter(knight, queen));
+}
+
 // Moves with random fields over the pieces of the position, random history counters.
 std::vector<Move> RandomMoves(int n, std::mt19937& rng) {
     std::vector<Square> occupied;
@@ -112,15 +125,103 @@ TEST(MoveOrdering, HeapYieldsAMoveNoRemainingMoveBeats) {
         std::vector<Move> list = RandomMoves(200, rng);
         const auto        all  = list;
         std::vector<Move> taken;
-        BuildMoveHeap(list.data(), int(list.size()));
+        MoveHeap          heap;
+        BuildMoveHeap(heap, list.data(), int(list.size()));
         for (int v = int(list.size()) - 1; v >= 0; --v) {
-            const Move x = NextHeapMove(list.data(), v);
+            const Move x = NextHeapMove(heap);
             for (int j = 1; j <= v; ++j)
                 ASSERT_FALSE(MoveBetter(list[j], x)) << "round " << round << " step " << v;
             taken.push_back(x);
-            DoneHeapMove(list.data(), v);
+            DoneHeapMove(heap, v);
         }
         EXPECT_EQ(Sorted(taken), Sorted(all));
+    }
+}
+
+// The lazy heap in its plain form: the build sifts every inner node but the root, and
+// each pick sifts the root with the comparison as it stands at the pick.
+struct PlainHeap {
+    std::vector<Move> list;
+    explicit PlainHeap(std::vector<Move> moves)
+        : list(std::move(moves)) {
+        for (int i = int(list.size()) / 2 - 1; i >= 1; --i) Sift(i, int(list.size()) - 1);
+    }
+    void Sift(int i, int last) {
+        const Move e = list[i];
+        for (;;) {
+            int c = 2 * i + 1;
+            if (c > last) break;
+            if (c < last && MoveBetter(list[c + 1], list[c])) ++c;
+            if (!MoveBetter(list[c], e)) break;
+            list[i] = list[c];
+            i       = c;
+        }
+        list[i] = e;
+    }
+    Move Next(int v) {
+        if (v > 0) Sift(0, v);
+        return list[0];
+    }
+    void Done(int v) {
+        if (v > 0) list[0] = list[v];
+    }
+};
+
+TEST(MoveOrdering, HeapPicksAsThePlainHeapWhileHistoryChangesBetweenPicks) {
+    // While a move is searched, deeper nodes reward counters of either side; the heap
+    // must take the next move by the counters as they are then, as the plain heap does.
+    struct Case {
+        const char* name;
+        int         rewardEvery; // reward after every n-th pick, 0 for never
+        bool        ownSide;     // the rewards go to the side to move's counters
+    } cases[] = {
+        { "no rewards", 0, true },
+        { "rewards of the other side only", 1, false },
+        { "a reward after every pick", 1, true },
+        { "a reward after every seventh pick", 7, true },
+    };
+    std::mt19937 rng(5);
+    for (const Case& c : cases) {
+        for (const int n : { 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17, 40, 200, 255, 300 }) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(n) + " moves");
+            SetUpSearch(kOrderFen);
+            std::memset(historyTable, 0, sizeof historyTable);
+            lastMoveTo                    = n % 2 ? SquareOf("d5") : kNoSquare;
+            const std::vector<Move> moves = RandomMoves(n, rng);
+            std::vector<Move>       rewarded; // the move rewarded after each pick, in turn
+            for (int i = 0; i < n; ++i) rewarded.push_back(moves[rng() % n]);
+            const uint8_t side   = c.ownSide ? sideToMove : Opponent(sideToMove);
+            auto          reward = [&](int pick) {
+                if (c.rewardEvery != 0 && pick % c.rewardEvery == 0)
+                    RewardHistory(side, rewarded[pick], int(rng() % 4));
+            };
+            uint16_t counters[kColourCount][kSquareSlots][kSquareSlots];
+            std::memcpy(counters, historyTable, sizeof counters);
+            const std::mt19937 depths = rng;
+
+            PlainHeap         plain(moves);
+            std::vector<Move> expected;
+            for (int v = n - 1; v >= 0; --v) {
+                expected.push_back(plain.Next(v));
+                reward(n - 1 - v);
+                plain.Done(v);
+            }
+
+            std::memcpy(historyTable, counters, sizeof counters);
+            rng                    = depths;
+            std::vector<Move> list = moves;
+            std::vector<Move> taken;
+            MoveHeap          heap;
+            BuildMoveHeap(heap, list.data(), n);
+            for (int v = n - 1; v >= 0; --v) {
+                taken.push_back(NextHeapMove(heap));
+                reward(n - 1 - v);
+                DoneHeapMove(heap, v);
+            }
+            ASSERT_EQ(taken.size(), expected.size());
+            for (size_t i = 0; i < taken.size(); ++i)
+                ASSERT_EQ(Fields(taken[i]), Fields(expected[i])) << "pick " << i;
+        }
     }
 }
 
