@@ -11,13 +11,14 @@ namespace quorvel {
 
 namespace {
 
+// The moves go straight into an open list block, which has room for all a call can
+// write (see kMoveBlockCapacity); the count is cut to kMaxGeneratedMoves at the end.
 struct Buffer {
-    Move moves[kMaxGeneratedMoves];
-    int  count = 0;
+    Move* const start = OpenMoveList();
+    Move*       next  = start;
 
     void Add(Square from, Square to, Piece captured, Piece promotion, uint8_t flags) {
-        if (count < kMaxGeneratedMoves)
-            moves[count++] = Move { from, to, captured, promotion, flags };
+        *next++ = Move { from, to, captured, promotion, flags };
     }
 };
 
@@ -29,9 +30,6 @@ bool Allowed(int16_t pin, int16_t d) {
 }
 bool PinAllowsPush(int16_t pin) {
     return pin == 0 || pin == kUp || pin == -kUp;
-}
-bool IsOwn(Piece p) {
-    return IsPieceOf(p, s);
 }
 bool IsEnemy(Piece p) {
     return IsPieceOf(p, o);
@@ -170,19 +168,75 @@ Square Neighbour(Square k, int i, int16_t& m) {
     return diagonalRays[k][i - 4][0];
 }
 
+inline constexpr Bitboard kFileA = 0x0101010101010101;
+inline constexpr Bitboard kFileH = kFileA << 7;
+
+// The pieces of one colour that attack squares, as bitboards, read once for the tests
+// of a king's destinations.
+struct Attackers {
+    Bitboard diagonal;   // bishops and queens
+    Bitboard orthogonal; // rooks and queens
+    Bitboard knights;
+    Bitboard kings;
+    Bitboard pawns;
+    uint8_t  colour;
+};
+
+Attackers AttackersOf(uint8_t colour) {
+    const Bitboard own = colourBits[colour];
+    return Attackers { DiagonalMoverBits(colour), OrthogonalMoverBits(colour),
+        kindBits[KindSlot(kKnight)] & own, kindBits[KindSlot(kKing)] & own,
+        kindBits[KindSlot(kPawn)] & own, colour };
+}
+
+// The squares from which a pawn of the colour would capture on the square bit.
+Bitboard PawnAttackerSquares(Bitboard bit, uint8_t colour) {
+    if (colour == kWhite) return ((bit & ~kFileA) >> 9) | ((bit & ~kFileH) >> 7);
+    return ((bit & ~kFileA) << 7) | ((bit & ~kFileH) << 9);
+}
+
+// Whether the first piece along one of the four lines of a kind (first line number
+// firstLine) from bit is one of the sliders.
+bool SliderOnLines(int bit, Bitboard occupied, Bitboard sliders, int firstLine) {
+    for (int line = firstLine; line < firstLine + kRayDirections; ++line) {
+        const Bitboard ray = lineRays[bit][line];
+        if (!(ray & sliders)) continue;
+        if ((sliders >> NearestBit(ray & occupied, line)) & 1) return true;
+    }
+    return false;
+}
+
+// Whether one of the attackers reaches the playing square sq when the board holds the
+// pieces of occupied: IsAttacked's answer, from the bitboards alone, so a king's own
+// square can be left out of occupied to test its moves with the king lifted.
+bool AttackedOn(Square sq, Bitboard occupied, const Attackers& a) {
+    const int      bit  = BitOf(sq);
+    const Bitboard mask = Bitboard(1) << bit;
+    if ((knightBits[bit] & a.knights) || (kingBits[bit] & a.kings)
+        || (PawnAttackerSquares(mask, a.colour) & a.pawns))
+        return true;
+    if ((diagonalLines[bit] & a.diagonal) && SliderOnLines(bit, occupied, a.diagonal, 0))
+        return true;
+    return (orthogonalLines[bit] & a.orthogonal)
+        && SliderOnLines(bit, occupied, a.orthogonal, kRayDirections);
+}
+
 void KingMoves(Buffer& b, Square k) {
-    const int16_t d0 = checkers[0].direction;
-    const int16_t d1 = checkers[1].direction;
+    const int16_t   d0       = checkers[0].direction;
+    const int16_t   d1       = checkers[1].direction;
+    const Attackers enemy    = AttackersOf(o);
+    const Bitboard  occupied = OccupiedBits();
     for (int i = 0; i < 8; ++i) {
         int16_t      m;
         const Square t = Neighbour(k, i, m);
         if (t == kNoSquare) continue;
-        if (board[t] == kEmpty) {
-            if (m != d0 && m != d1 && -m != d0 && -m != d1 && !IsAttacked(t, o))
+        const Piece p = board[t];
+        if (p == kEmpty) {
+            if (m != d0 && m != d1 && -m != d0 && -m != d1 && !AttackedOn(t, occupied, enemy))
                 b.Add(k, t, kEmpty, kEmpty, 0);
-        } else if (IsEnemy(board[t])) {
-            if (-m != d0 && -m != d1 && !IsAttacked(t, o))
-                b.Add(k, t, board[t], kEmpty, kFlagCapture);
+        } else if (IsPieceOf(p, enemy.colour)) {
+            if (-m != d0 && -m != d1 && !AttackedOn(t, occupied, enemy))
+                b.Add(k, t, p, kEmpty, kFlagCapture);
         }
     }
     if (checkCount != 0) return;
@@ -191,44 +245,46 @@ void KingMoves(Buffer& b, Square k) {
     const Square  e = white ? kE1 : kE8, f = white ? kF1 : kF8, g = white ? kG1 : kG8;
     const Square  d = white ? kD1 : kD8, c = white ? kC1 : kC8, bsq = white ? kB1 : kB8;
     if ((rights & (white ? kWhiteShort : kBlackShort)) && board[f] == kEmpty && board[g] == kEmpty
-        && !IsAttacked(f, o) && !IsAttacked(g, o))
+        && !AttackedOn(f, occupied, enemy) && !AttackedOn(g, occupied, enemy))
         b.Add(e, g, kEmpty, kEmpty, kFlagShortCastle);
     if ((rights & (white ? kWhiteLong : kBlackLong)) && board[bsq] == kEmpty && board[c] == kEmpty
-        && board[d] == kEmpty && !IsAttacked(d, o) && !IsAttacked(c, o))
+        && board[d] == kEmpty && !AttackedOn(d, occupied, enemy) && !AttackedOn(c, occupied, enemy))
         b.Add(e, c, kEmpty, kEmpty, kFlagLongCastle);
 }
 
-// King captures with the king lifted off its square.
+// King captures, tested with the king lifted off its square.
 void KingCaptures(Buffer& b, Square k) {
     if (!(kingBits[BitOf(k)] & colourBits[o])) return; // no enemy piece next to the king
-    const Piece king = board[k];
-    board[k]         = kEmpty;
+    const Attackers enemy    = AttackersOf(o);
+    const Bitboard  occupied = OccupiedBits() & ~squareBits[k];
     for (int i = 0; i < 8; ++i) {
         int16_t      m;
         const Square t = Neighbour(k, i, m);
-        if (t != kNoSquare && IsEnemy(board[t]) && !IsAttacked(t, o))
-            b.Add(k, t, board[t], kEmpty, kFlagCapture);
+        if (t == kNoSquare) continue;
+        const Piece p = board[t];
+        if (IsPieceOf(p, enemy.colour) && !AttackedOn(t, occupied, enemy))
+            b.Add(k, t, p, kEmpty, kFlagCapture);
     }
-    board[k] = king;
 }
 
-// First own slider of the given mover mask along each ray from sq, with its pin allowing
-// that line; calls add(from) for each.
+// The first piece along each ray from sq when it is an own slider moving along that
+// line and its pin allows the line, in ray order (diagonals, then orthogonals); calls
+// add(from) for each. The ray in skipDirection is left out.
 template <typename Add> void OwnSlidersReaching(Square sq, int16_t skipDirection, Add add) {
-    RayHit hit;
-    for (int i = 0; i < kRayDirections; ++i) {
-        const int16_t dir = diagonalDirections[i];
-        if (dir != skipDirection && FirstPieceOnRay(kRayWalkLimit, diagonalRays[sq][i], hit)
-            && IsOwn(hit.piece) && (hit.piece & kDiagonalMover)
-            && Allowed(pinDirection[hit.square], dir))
-            add(hit.square);
-    }
-    for (int i = 0; i < kRayDirections; ++i) {
-        const int16_t dir = orthogonalDirections[i];
-        if (dir != skipDirection && FirstPieceOnRay(kRayWalkLimit, orthogonalRays[sq][i], hit)
-            && IsOwn(hit.piece) && (hit.piece & kOrthogonalMover)
-            && Allowed(pinDirection[hit.square], dir))
-            add(hit.square);
+    const int      bit        = BitOf(sq);
+    const Bitboard occupied   = OccupiedBits();
+    const Bitboard sliders[2] = { DiagonalMoverBits(s), OrthogonalMoverBits(s) };
+    for (int kind = 0; kind < 2; ++kind) {
+        const int16_t* directions = kind == 0 ? diagonalDirections : orthogonalDirections;
+        for (int i = 0; i < kRayDirections; ++i) {
+            const int      line = kind * kRayDirections + i;
+            const Bitboard ray  = lineRays[bit][line];
+            if (!(ray & sliders[kind]) || directions[i] == skipDirection) continue;
+            const int first = NearestBit(ray & occupied, line);
+            if (!((sliders[kind] >> first) & 1)) continue;
+            const Square from = SquareOfBit(first);
+            if (Allowed(pinDirection[from], directions[i])) add(from);
+        }
     }
 }
 
@@ -318,10 +374,13 @@ bool Evasions(Buffer& b) {
 }
 
 uint8_t Finish(Buffer& b, Move*& list) {
-    if (b.count > 0) list = AllocateMoveList(b.moves, b.count);
+    int count = int(b.next - b.start);
+    if (count > kMaxGeneratedMoves) count = kMaxGeneratedMoves;
+    Move* const moves = CloseMoveList(b.start, count);
+    if (count > 0) list = moves;
     ++generatorCalls;
-    movesGenerated += uint32_t(b.count);
-    return uint8_t(b.count);
+    movesGenerated += uint32_t(count);
+    return uint8_t(count);
 }
 
 } // namespace
@@ -347,7 +406,10 @@ uint8_t GenerateMoves(Move*& list) {
     FindChecksAndPins();
     Buffer b;
     if (checkCount > 0) {
-        if (!Evasions(b)) return 0;
+        if (!Evasions(b)) {
+            CloseMoveList(b.start, 0);
+            return 0;
+        }
         return Finish(b, list);
     }
     // The lists do not change while moves are generated; locals spare the reloads
