@@ -22,6 +22,11 @@ struct Buffer {
     }
 };
 
+inline constexpr Bitboard kFileA       = 0x0101010101010101; // the bit squares of the a-file
+inline constexpr Bitboard kFileH       = kFileA << 7;
+inline constexpr Bitboard kSecondRank  = Bitboard(0xFF) << 8; // the bit squares of rank 2
+inline constexpr Bitboard kSeventhRank = Bitboard(0xFF) << 48;
+
 uint8_t s; // side to move for the current generator call
 uint8_t o; // the other colour
 
@@ -106,56 +111,75 @@ void KnightMoves(Buffer& b, Square q, bool capturesOnly) {
     }
 }
 
-template <int Width>
-void SliderRay(Buffer& b, Square q, const Square (&ray)[Width], bool capturesOnly) {
-    for (int j = 0; j < Width && ray[j] != kNoSquare; ++j) {
-        const Square t = ray[j];
-        const Piece  p = board[t];
-        if (p == kEmpty) {
-            if (!capturesOnly) b.Add(q, t, kEmpty, kEmpty, 0);
-            continue;
-        }
-        if (IsEnemy(p)) b.Add(q, t, p, kEmpty, kFlagCapture);
-        return;
+// The directions of the eight lines of lineRays: the diagonal movers' lines 0-3, the
+// orthogonal movers' lines 4-7.
+inline constexpr int16_t kLineDirections[kLineDirection] = { 17, 15, -15, -17, 16, -16, 1, -1 };
+static_assert(kLineDirections[0] == diagonalDirections[0]
+    && kLineDirections[3] == diagonalDirections[3]
+    && kLineDirections[kRayDirections] == orthogonalDirections[0]
+    && kLineDirections[kLineDirection - 1] == orthogonalDirections[3]);
+
+int FirstLine(Piece slider) {
+    return (slider & kDiagonalMover) ? 0 : kRayDirections;
+}
+int EndLine(Piece slider) {
+    return (slider & kOrthogonalMover) ? kLineDirection : kRayDirections;
+}
+
+// How many steps along a line lead from one bit square to another.
+int LineDistance(int from, int to) {
+    const int files = (to & 7) - (from & 7), ranks = (to >> 3) - (from >> 3);
+    const int f = files < 0 ? -files : files, r = ranks < 0 ? -ranks : ranks;
+    return f > r ? f : r;
+}
+
+// The moves along one line of a slider: each empty square up to the first piece, then
+// that piece when it is an enemy, in order of distance. The first piece (or the edge)
+// comes from the bitboards, so the squares before it are written without reading them.
+void SliderLine(Buffer& b, Square q, int qb, int line, Bitboard occupied) {
+    const Bitboard ray = lineRays[qb][line];
+    if (!ray) return;
+    const Bitboard edge
+        = RayAscends(line) ? Bitboard(1) << (63 - std::countl_zero(ray)) : ray & (~ray + 1);
+    const int     last = NearestBit((ray & occupied) | edge, line);
+    const int16_t d    = kLineDirections[line];
+    const int     n    = LineDistance(qb, last);
+    Square        t    = q;
+    for (int j = 1; j < n; ++j) {
+        t = Square(t + d);
+        b.Add(q, t, kEmpty, kEmpty, 0);
     }
+    t             = Square(t + d);
+    const Piece p = board[t];
+    if (p == kEmpty)
+        b.Add(q, t, kEmpty, kEmpty, 0);
+    else if (IsEnemy(p))
+        b.Add(q, t, p, kEmpty, kFlagCapture);
 }
 
 // A slider's captures: the first piece along each line the pin allows, found with a bit
-// scan, when it is an enemy; in the order of SliderRay.
-void SliderCaptures(Buffer& b, Square q, Piece piece, int16_t pin) {
-    const int      qb       = BitOf(q);
-    const Bitboard occupied = OccupiedBits();
-    const Bitboard enemy    = colourBits[o];
-    for (int kind = 0; kind < 2; ++kind) {
-        if (!(piece & (kind == 0 ? kDiagonalMover : kOrthogonalMover))) continue;
-        const int16_t* directions = kind == 0 ? diagonalDirections : orthogonalDirections;
-        for (int i = 0; i < kRayDirections; ++i) {
-            if (pin != 0 && !Allowed(pin, directions[i])) continue;
-            const int      line  = kind * kRayDirections + i;
-            const Bitboard onRay = lineRays[qb][line] & occupied;
-            if (!(onRay & enemy)) continue;
-            const int first = NearestBit(onRay, line);
-            if (!((enemy >> first) & 1)) continue;
-            const Square t = SquareOfBit(first);
-            b.Add(q, t, board[t], kEmpty, kFlagCapture);
-        }
+// scan, when it is an enemy; in the order of SliderLine.
+void SliderCaptures(Buffer& b, Square q, Piece piece, Bitboard occupied, Bitboard enemy) {
+    const int     qb  = BitOf(q);
+    const int16_t pin = pinDirection[q];
+    const int     end = EndLine(piece);
+    for (int line = FirstLine(piece); line < end; ++line) {
+        const Bitboard ray = lineRays[qb][line];
+        if (!(ray & enemy)) continue;
+        const int first = NearestBit(ray & occupied, line);
+        if (!((enemy >> first) & 1)) continue;
+        if (pin != 0 && !Allowed(pin, kLineDirections[line])) continue;
+        const Square t = SquareOfBit(first);
+        b.Add(q, t, board[t], kEmpty, kFlagCapture);
     }
 }
 
-void SliderMoves(Buffer& b, Square q, Piece piece, bool capturesOnly) {
+void SliderMoves(Buffer& b, Square q, Piece piece, Bitboard occupied) {
     const int16_t pin = pinDirection[q];
-    if (capturesOnly) {
-        SliderCaptures(b, q, piece, pin);
-        return;
-    }
-    if (piece & kDiagonalMover)
-        for (int i = 0; i < kRayDirections; ++i)
-            if (pin == 0 || Allowed(pin, diagonalDirections[i]))
-                SliderRay(b, q, diagonalRays[q][i], capturesOnly);
-    if (piece & kOrthogonalMover)
-        for (int i = 0; i < kRayDirections; ++i)
-            if (pin == 0 || Allowed(pin, orthogonalDirections[i]))
-                SliderRay(b, q, orthogonalRays[q][i], capturesOnly);
+    const int     qb  = BitOf(q);
+    const int     end = EndLine(piece);
+    for (int line = FirstLine(piece); line < end; ++line)
+        if (pin == 0 || Allowed(pin, kLineDirections[line])) SliderLine(b, q, qb, line, occupied);
 }
 
 // The king's neighbour in a direction (orthogonal numbers 0-3, diagonal 4-7).
@@ -167,9 +191,6 @@ Square Neighbour(Square k, int i, int16_t& m) {
     m = diagonalDirections[i - 4];
     return diagonalRays[k][i - 4][0];
 }
-
-inline constexpr Bitboard kFileA = 0x0101010101010101;
-inline constexpr Bitboard kFileH = kFileA << 7;
 
 // The pieces of one colour that attack squares, as bitboards, read once for the tests
 // of a king's destinations.
@@ -373,6 +394,15 @@ bool Evasions(Buffer& b) {
     return false;
 }
 
+// The pawns of the side that may have something to do in GenerateCaptures: those next
+// to a target square diagonally forwards, and those about to promote.
+Bitboard PawnsWithCaptures(uint8_t side, Bitboard targets) {
+    const Bitboard pawns = kindBits[KindSlot(kPawn)] & colourBits[side];
+    if (side == kWhite)
+        return pawns & (((targets >> 9) & ~kFileH) | ((targets >> 7) & ~kFileA) | kSeventhRank);
+    return pawns & (((targets << 7) & ~kFileH) | ((targets << 9) & ~kFileA) | kSecondRank);
+}
+
 uint8_t Finish(Buffer& b, Move*& list) {
     int count = int(b.next - b.start);
     if (count > kMaxGeneratedMoves) count = kMaxGeneratedMoves;
@@ -414,8 +444,9 @@ uint8_t GenerateMoves(Move*& list) {
     }
     // The lists do not change while moves are generated; locals spare the reloads
     // that the buffer's stores would otherwise force.
-    const PieceEntry* const pieces = pieceList[s];
-    const int               n      = pieceCount[s];
+    const PieceEntry* const pieces   = pieceList[s];
+    const int               n        = pieceCount[s];
+    const Bitboard          occupied = OccupiedBits();
     for (int i = 0; i < n; ++i) {
         const Square q = pieces[i].square;
         const Piece  p = pieces[i].piece;
@@ -426,7 +457,7 @@ uint8_t GenerateMoves(Move*& list) {
         else if (p & kKing)
             KingMoves(b, q);
         else
-            SliderMoves(b, q, p, false);
+            SliderMoves(b, q, p, occupied);
     }
     return Finish(b, list);
 }
@@ -441,12 +472,16 @@ uint8_t GenerateCaptures(Move*& list) {
     }
     // The lists do not change while moves are generated; locals spare the reloads
     // that the buffer's stores would otherwise force.
-    const PieceEntry* const pieces = pieceList[s];
-    const int               n      = pieceCount[s];
+    const PieceEntry* const pieces   = pieceList[s];
+    const int               n        = pieceCount[s];
+    const Bitboard          occupied = OccupiedBits();
+    const Bitboard          enemy    = colourBits[o];
+    const Bitboard          busy = PawnsWithCaptures(s, enemy | squareBits[epSquare[pathLength]]);
     for (int i = 0; i < n; ++i) {
         const Square q = pieces[i].square;
         const Piece  p = pieces[i].piece;
         if (p & kPawn) {
+            if (!(busy & squareBits[q])) continue;
             if (OnSeventhRank(q) && PinAllowsPush(pinDirection[q])
                 && board[pawnPushTargets[s][q][0]] == kEmpty)
                 AddPromotions(b, q, pawnPushTargets[s][q][0], kEmpty, kFlagPromotion);
@@ -456,7 +491,7 @@ uint8_t GenerateCaptures(Move*& list) {
         } else if (p & kKing) {
             KingCaptures(b, q);
         } else {
-            SliderMoves(b, q, p, true);
+            SliderCaptures(b, q, p, occupied, enemy);
         }
     }
     return Finish(b, list);
