@@ -4,6 +4,7 @@
 
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
+#include "position/bitboards.h"
 #include "position/move.h"
 
 namespace quorvel {
@@ -71,6 +72,27 @@ bool PieceCanMove(const PieceEntry& e, uint8_t s) {
             const Square t = orthogonalRays[q][i][0];
             if (t != kNoSquare && Reachable(board[t], s)) return true;
         }
+    }
+    return false;
+}
+
+inline constexpr int kRankShift = 8; // bit numbers from a square to the one a rank higher
+
+// A quick answer for a side not in check that most positions give: a pawn free to step
+// forwards onto an empty square, or a knight free to move with a square not its own
+// side's to go to. False says only that neither was found.
+bool PawnOrKnightCanMove(uint8_t s) {
+    const Bitboard own   = colourBits[s];
+    const Bitboard empty = ~(own | colourBits[Opponent(s)]);
+    const Bitboard pawns = kindBits[KindSlot(kPawn)] & own;
+    // Pawns on the last rank have no square ahead: the shifts leave them out.
+    for (Bitboard steps
+         = s == kWhite ? pawns & (empty >> kRankShift) : pawns & (empty << kRankShift);
+         steps; steps &= steps - 1)
+        if (PinAllowsPush(pinDirection[SquareOfBit(std::countr_zero(steps))])) return true;
+    for (Bitboard knights = kindBits[KindSlot(kKnight)] & own; knights; knights &= knights - 1) {
+        const int bit = std::countr_zero(knights);
+        if ((knightBits[bit] & ~own) && pinDirection[SquareOfBit(bit)] == 0) return true;
     }
     return false;
 }
@@ -185,6 +207,7 @@ bool HasLegalMove() {
         return KingCanMove(kingSquare[s]);
     }
     if (checkCount >= 2) return KingCanMove(kingSquare[s]);
+    if (PawnOrKnightCanMove(s)) return true;
     // No test changes anything and the answer is whether any piece can move, so the
     // order is free: a king's test looks for attacks on its neighbours along every
     // line, the others' tests read a few squares, so kings are asked last.
