@@ -182,15 +182,11 @@ void SliderMoves(Buffer& b, Square q, Piece piece, Bitboard occupied) {
         if (pin == 0 || Allowed(pin, kLineDirections[line])) SliderLine(b, q, qb, line, occupied);
 }
 
-// The king's neighbour in a direction (orthogonal numbers 0-3, diagonal 4-7).
-Square Neighbour(Square k, int i, int16_t& m) {
-    if (i < 4) {
-        m = orthogonalDirections[i];
-        return orthogonalRays[k][i][0];
-    }
-    m = diagonalDirections[i - 4];
-    return diagonalRays[k][i - 4][0];
-}
+// The king's steps: the orthogonal directions, then the diagonal ones. The board's
+// border cells (kOffBoard) stop the steps that would leave it, so none needs a table.
+inline constexpr int16_t kKingSteps[8] = { 16, -16, 1, -1, 17, 15, -15, -17 };
+static_assert(kKingSteps[0] == orthogonalDirections[0] && kKingSteps[3] == orthogonalDirections[3]
+    && kKingSteps[4] == diagonalDirections[0] && kKingSteps[7] == diagonalDirections[3]);
 
 // The pieces of one colour that attack squares, as bitboards, read once for the tests
 // of a king's destinations.
@@ -247,11 +243,9 @@ void KingMoves(Buffer& b, Square k) {
     const int16_t   d1       = checkers[1].direction;
     const Attackers enemy    = AttackersOf(o);
     const Bitboard  occupied = OccupiedBits();
-    for (int i = 0; i < 8; ++i) {
-        int16_t      m;
-        const Square t = Neighbour(k, i, m);
-        if (t == kNoSquare) continue;
-        const Piece p = board[t];
+    for (const int16_t m : kKingSteps) {
+        const Square t = Square(k + m);
+        const Piece  p = board[t];
         if (p == kEmpty) {
             if (m != d0 && m != d1 && -m != d0 && -m != d1 && !AttackedOn(t, occupied, enemy))
                 b.Add(k, t, kEmpty, kEmpty, 0);
@@ -278,11 +272,9 @@ void KingCaptures(Buffer& b, Square k) {
     if (!(kingBits[BitOf(k)] & colourBits[o])) return; // no enemy piece next to the king
     const Attackers enemy    = AttackersOf(o);
     const Bitboard  occupied = OccupiedBits() & ~squareBits[k];
-    for (int i = 0; i < 8; ++i) {
-        int16_t      m;
-        const Square t = Neighbour(k, i, m);
-        if (t == kNoSquare) continue;
-        const Piece p = board[t];
+    for (const int16_t m : kKingSteps) {
+        const Square t = Square(k + m);
+        const Piece  p = board[t];
         if (IsPieceOf(p, enemy.colour) && !AttackedOn(t, occupied, enemy))
             b.Add(k, t, p, kEmpty, kFlagCapture);
     }
@@ -309,6 +301,17 @@ template <typename Add> void OwnSlidersReaching(Square sq, int16_t skipDirection
     }
 }
 
+// The own knights, not pinned, a knight's move from sq, in the order of knightTargets;
+// calls add(from) for each. The board is read only when the bitboards show one.
+template <typename Add> void OwnKnightsReaching(Square sq, Add add) {
+    if (!(knightBits[BitOf(sq)] & kindBits[KindSlot(kKnight)] & colourBits[s])) return;
+    const Piece knight = Piece(s | kKnight);
+    for (int i = 0; i < kKnightSlots && knightTargets[sq][i] != kNoSquare; ++i) {
+        const Square t = knightTargets[sq][i];
+        if (board[t] == knight && pinDirection[t] == 0) add(t);
+    }
+}
+
 void CheckerCaptures(Buffer& b, Square c, int16_t d) {
     const Piece victim = board[c];
     // 1. Pawns
@@ -328,11 +331,7 @@ void CheckerCaptures(Buffer& b, Square c, int16_t d) {
         }
     }
     // 3. Knights
-    for (int i = 0; i < kKnightSlots && knightTargets[c][i] != kNoSquare; ++i) {
-        const Square t = knightTargets[c][i];
-        if (board[t] == Piece(s | kKnight) && pinDirection[t] == 0)
-            b.Add(t, c, victim, kEmpty, kFlagCapture);
-    }
+    OwnKnightsReaching(c, [&](Square from) { b.Add(from, c, victim, kEmpty, kFlagCapture); });
     // 4. - 5. Sliders
     OwnSlidersReaching(
         c, int16_t(-d), [&](Square from) { b.Add(from, c, victim, kEmpty, kFlagCapture); });
@@ -365,11 +364,7 @@ void Interpositions(Buffer& b, Square k, Square c, int16_t d) {
                 b.Add(f, e, kEmpty, kEmpty, double_ ? kFlagDoublePush : 0);
         }
         // 2. Knights
-        for (int i = 0; i < kKnightSlots && knightTargets[e][i] != kNoSquare; ++i) {
-            const Square t = knightTargets[e][i];
-            if (board[t] == Piece(s | kKnight) && pinDirection[t] == 0)
-                b.Add(t, e, kEmpty, kEmpty, 0);
-        }
+        OwnKnightsReaching(e, [&](Square from) { b.Add(from, e, kEmpty, kEmpty, 0); });
         // 3. - 4. Sliders
         OwnSlidersReaching(e, 0, [&](Square from) { b.Add(from, e, kEmpty, kEmpty, 0); });
     }
