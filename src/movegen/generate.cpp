@@ -126,35 +126,54 @@ int EndLine(Piece slider) {
     return (slider & kOrthogonalMover) ? kLineDirection : kRayDirections;
 }
 
-// How many steps along a line lead from one bit square to another.
-int LineDistance(int from, int to) {
-    const int files = (to & 7) - (from & 7), ranks = (to >> 3) - (from >> 3);
-    const int f = files < 0 ? -files : files, r = ranks < 0 ? -ranks : ranks;
-    return f > r ? f : r;
+// The number of squares along each line from each bit square to the edge of the board,
+// for the lines of lineRays.
+struct RayLengths {
+    uint8_t squares[kBitSquares][kLineDirection];
+};
+
+constexpr RayLengths MakeRayLengths() {
+    constexpr int kLast = 7; // the last file and rank number of the bit squares
+    RayLengths    r {};
+    for (int bit = 0; bit < kBitSquares; ++bit) {
+        const int f = bit & 7, k = bit >> 3;
+        const int up = kLast - k, right = kLast - f;
+        const int n[kLineDirection] = { up < right ? up : right, up < f ? up : f,
+            k < right ? k : right, k < f ? k : f, up, k, right, f };
+        for (int line = 0; line < kLineDirection; ++line) r.squares[bit][line] = uint8_t(n[line]);
+    }
+    return r;
 }
 
+inline constexpr RayLengths kRayLengths = MakeRayLengths();
+static_assert(kRayLengths.squares[0][0] == 7 && kRayLengths.squares[0][3] == 0
+    && kRayLengths.squares[63][3] == 7 && kRayLengths.squares[7][1] == 7);
+
 // The moves along one line of a slider: each empty square up to the first piece, then
-// that piece when it is an enemy, in order of distance. The first piece (or the edge)
-// comes from the bitboards, so the squares before it are written without reading them.
-void SliderLine(Buffer& b, Square q, int qb, int line, Bitboard occupied) {
-    const Bitboard ray = lineRays[qb][line];
-    if (!ray) return;
-    const Bitboard edge
-        = RayAscends(line) ? Bitboard(1) << (63 - std::countl_zero(ray)) : ray & (~ray + 1);
-    const int     last = NearestBit((ray & occupied) | edge, line);
-    const int16_t d    = kLineDirections[line];
-    const int     n    = LineDistance(qb, last);
-    Square        t    = q;
-    for (int j = 1; j < n; ++j) {
+// that piece when it is an enemy, in order of distance. The first piece comes from the
+// bitboards, and the ray lengths tell how many empty squares lie before it, so those
+// are written without reading them.
+[[gnu::always_inline]] inline void SliderLine(
+    Buffer& b, Square q, int qb, int line, Bitboard occupied, uint8_t enemy) {
+    const int length = kRayLengths.squares[qb][line];
+    if (length == 0) return;
+    const Bitboard onRay = lineRays[qb][line] & occupied;
+    const int16_t  d     = kLineDirections[line];
+    int            empty = length;
+    int            first = 0;
+    if (onRay) {
+        first = NearestBit(onRay, line);
+        empty = length - kRayLengths.squares[first][line] - 1;
+    }
+    Square t = q;
+    for (int j = 0; j < empty; ++j) {
         t = Square(t + d);
         b.Add(q, t, kEmpty, kEmpty, 0);
     }
+    if (!onRay) return;
     t             = Square(t + d);
     const Piece p = board[t];
-    if (p == kEmpty)
-        b.Add(q, t, kEmpty, kEmpty, 0);
-    else if (IsEnemy(p))
-        b.Add(q, t, p, kEmpty, kFlagCapture);
+    if (IsPieceOf(p, enemy)) b.Add(q, t, p, kEmpty, kFlagCapture);
 }
 
 // A slider's captures: the first piece along each line the pin allows, found with a bit
@@ -174,12 +193,13 @@ void SliderCaptures(Buffer& b, Square q, Piece piece, Bitboard occupied, Bitboar
     }
 }
 
-void SliderMoves(Buffer& b, Square q, Piece piece, Bitboard occupied) {
+void SliderMoves(Buffer& b, Square q, Piece piece, Bitboard occupied, uint8_t enemy) {
     const int16_t pin = pinDirection[q];
     const int     qb  = BitOf(q);
     const int     end = EndLine(piece);
     for (int line = FirstLine(piece); line < end; ++line)
-        if (pin == 0 || Allowed(pin, kLineDirections[line])) SliderLine(b, q, qb, line, occupied);
+        if (pin == 0 || Allowed(pin, kLineDirections[line]))
+            SliderLine(b, q, qb, line, occupied, enemy);
 }
 
 // The king's steps: the orthogonal directions, then the diagonal ones. The board's
@@ -452,7 +472,7 @@ uint8_t GenerateMoves(Move*& list) {
         else if (p & kKing)
             KingMoves(b, q);
         else
-            SliderMoves(b, q, p, occupied);
+            SliderMoves(b, q, p, occupied, o);
     }
     return Finish(b, list);
 }
