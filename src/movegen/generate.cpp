@@ -13,14 +13,14 @@ namespace {
 
 // The moves go straight into an open list block, which has room for all a call can
 // write (see kMoveBlockCapacity); the count is cut to kMaxGeneratedMoves at the end.
-struct Buffer {
-    Move* const start = OpenMoveList();
-    Move*       next  = start;
-
-    void Add(Square from, Square to, Piece captured, Piece promotion, uint8_t flags) {
-        *next++ = Move { from, to, captured, promotion, flags };
-    }
-};
+// Each function that writes moves takes the next free place in the block and returns
+// the one after its moves: a pointer passed by value stays in a register, where one
+// kept in memory would be reloaded after every move written.
+[[gnu::always_inline]] inline Move* Put(
+    Move* out, Square from, Square to, Piece captured, Piece promotion, uint8_t flags) {
+    *out = Move { from, to, captured, promotion, flags };
+    return out + 1;
+}
 
 inline constexpr Bitboard kFileA       = 0x0101010101010101; // the bit squares of the a-file
 inline constexpr Bitboard kFileH       = kFileA << 7;
@@ -44,16 +44,16 @@ bool OnSeventhRank(Square sq) {
 }
 
 // The four promotions in the order queen, knight, rook, bishop.
-void AddPromotions(Buffer& b, Square from, Square to, Piece captured, uint8_t flags) {
+Move* AddPromotions(Move* out, Square from, Square to, Piece captured, uint8_t flags) {
     for (Piece kind : { kQueen, kKnight, kRook, kBishop })
-        b.Add(from, to, captured, Piece(s | kind), flags);
+        out = Put(out, from, to, captured, Piece(s | kind), flags);
+    return out;
 }
 
-void AddPawnCapture(Buffer& b, Square from, Square to) {
+Move* AddPawnCapture(Move* out, Square from, Square to) {
     if (OnSeventhRank(from))
-        AddPromotions(b, from, to, board[to], kFlagCapture | kFlagPromotion);
-    else
-        b.Add(from, to, board[to], kEmpty, kFlagCapture);
+        return AddPromotions(out, from, to, board[to], kFlagCapture | kFlagPromotion);
+    return Put(out, from, to, board[to], kEmpty, kFlagCapture);
 }
 
 // The en-passant square behind the double-pushed pawn, when its capture is possible.
@@ -62,8 +62,8 @@ bool IsEnPassantTarget(Square h) {
 }
 
 // Inlined into both callers: a call per pawn costs about as much as the body.
-[[gnu::always_inline]] inline void PawnCaptureMoves(Buffer& b, Square q) {
-    // Locals: the moves written to the buffer could alias the globals for the compiler.
+[[gnu::always_inline]] inline Move* PawnCaptureMoves(Move* out, Square q) {
+    // Locals: the moves written could alias the globals for the compiler.
     const int16_t pin = pinDirection[q];
     const uint8_t own = s;
     const Square  ep  = epSquare[pathLength];
@@ -73,42 +73,44 @@ bool IsEnPassantTarget(Square h) {
         if (h == kNoSquare) continue;
         if (h == ep) {
             if (IsEnPassantTarget(h) && EnPassantIsLegal(q, h))
-                b.Add(q, h, Piece(o | kPawn), kEmpty, kFlagEnPassant | kFlagCapture);
+                out = Put(out, q, h, Piece(o | kPawn), kEmpty, kFlagEnPassant | kFlagCapture);
         } else if (IsEnemy(board[h])) {
-            AddPawnCapture(b, q, h);
+            out = AddPawnCapture(out, q, h);
         }
     }
+    return out;
 }
 
-void PawnMoves(Buffer& b, Square q) {
+Move* PawnMoves(Move* out, Square q) {
     if (PinAllowsPush(pinDirection[q])) {
         const Square t = pawnPushTargets[s][q][0];
         if (board[t] == kEmpty) {
             if (OnSeventhRank(q))
-                AddPromotions(b, q, t, kEmpty, kFlagPromotion);
+                out = AddPromotions(out, q, t, kEmpty, kFlagPromotion);
             else
-                b.Add(q, t, kEmpty, kEmpty, 0);
+                out = Put(out, q, t, kEmpty, kEmpty, 0);
             const Square t2 = pawnPushTargets[s][q][1];
             if (t2 != kNoSquare && board[t2] == kEmpty)
-                b.Add(q, t2, kEmpty, kEmpty, kFlagDoublePush);
+                out = Put(out, q, t2, kEmpty, kEmpty, kFlagDoublePush);
         }
     }
-    PawnCaptureMoves(b, q);
+    return PawnCaptureMoves(out, q);
 }
 
-void KnightMoves(Buffer& b, Square q, bool capturesOnly) {
-    if (pinDirection[q] != 0) return;
-    if (capturesOnly && !(knightBits[BitOf(q)] & colourBits[o])) return; // nothing to take
-    const uint8_t enemy = o; // a local: the buffer's stores could alias the global
+Move* KnightMoves(Move* out, Square q, bool capturesOnly) {
+    if (pinDirection[q] != 0) return out;
+    if (capturesOnly && !(knightBits[BitOf(q)] & colourBits[o])) return out; // nothing to take
+    const uint8_t enemy = o; // a local: the moves written could alias the global
     for (int i = 0; i < kKnightSlots && knightTargets[q][i] != kNoSquare; ++i) {
         const Square t = knightTargets[q][i];
         const Piece  p = board[t];
         if (p == kEmpty) {
-            if (!capturesOnly) b.Add(q, t, kEmpty, kEmpty, 0);
+            if (!capturesOnly) out = Put(out, q, t, kEmpty, kEmpty, 0);
         } else if (IsPieceOf(p, enemy)) {
-            b.Add(q, t, p, kEmpty, kFlagCapture);
+            out = Put(out, q, t, p, kEmpty, kFlagCapture);
         }
     }
+    return out;
 }
 
 // The directions of the eight lines of lineRays: the diagonal movers' lines 0-3, the
@@ -153,10 +155,10 @@ static_assert(kRayLengths.squares[0][0] == 7 && kRayLengths.squares[0][3] == 0
 // that piece when it is an enemy, in order of distance. The first piece comes from the
 // bitboards, and the ray lengths tell how many empty squares lie before it, so those
 // are written without reading them.
-[[gnu::always_inline]] inline void SliderLine(
-    Buffer& b, Square q, int qb, int line, Bitboard occupied, uint8_t enemy) {
+[[gnu::always_inline]] inline Move* SliderLine(
+    Move* out, Square q, int qb, int line, Bitboard occupied, uint8_t enemy) {
     const int length = kRayLengths.squares[qb][line];
-    if (length == 0) return;
+    if (length == 0) return out;
     const Bitboard onRay = lineRays[qb][line] & occupied;
     const int16_t  d     = kLineDirections[line];
     int            empty = length;
@@ -167,18 +169,18 @@ static_assert(kRayLengths.squares[0][0] == 7 && kRayLengths.squares[0][3] == 0
     }
     Square t = q;
     for (int j = 0; j < empty; ++j) {
-        t = Square(t + d);
-        b.Add(q, t, kEmpty, kEmpty, 0);
+        t   = Square(t + d);
+        out = Put(out, q, t, kEmpty, kEmpty, 0);
     }
-    if (!onRay) return;
+    if (!onRay) return out;
     t             = Square(t + d);
     const Piece p = board[t];
-    if (IsPieceOf(p, enemy)) b.Add(q, t, p, kEmpty, kFlagCapture);
+    return IsPieceOf(p, enemy) ? Put(out, q, t, p, kEmpty, kFlagCapture) : out;
 }
 
 // A slider's captures: the first piece along each line the pin allows, found with a bit
 // scan, when it is an enemy; in the order of SliderLine.
-void SliderCaptures(Buffer& b, Square q, Piece piece, Bitboard occupied, Bitboard enemy) {
+Move* SliderCaptures(Move* out, Square q, Piece piece, Bitboard occupied, Bitboard enemy) {
     const int     qb  = BitOf(q);
     const int16_t pin = pinDirection[q];
     const int     end = EndLine(piece);
@@ -189,17 +191,29 @@ void SliderCaptures(Buffer& b, Square q, Piece piece, Bitboard occupied, Bitboar
         if (!((enemy >> first) & 1)) continue;
         if (pin != 0 && !Allowed(pin, kLineDirections[line])) continue;
         const Square t = SquareOfBit(first);
-        b.Add(q, t, board[t], kEmpty, kFlagCapture);
+        out            = Put(out, q, t, board[t], kEmpty, kFlagCapture);
     }
+    return out;
 }
 
-void SliderMoves(Buffer& b, Square q, Piece piece, Bitboard occupied, uint8_t enemy) {
+// A slider's moves, line by line. A slider whose neighbours along its lines all hold
+// pieces of its own side (as in the opening) has none.
+Move* SliderMoves(Move* out, Square q, Piece piece, Bitboard occupied, uint8_t enemy) {
+    const int      qb    = BitOf(q);
+    const Bitboard lines = ((piece & kDiagonalMover) ? diagonalLines[qb] : 0)
+        | ((piece & kOrthogonalMover) ? orthogonalLines[qb] : 0);
+    if (!(kingBits[qb] & lines & ~colourBits[Opponent(enemy)])) return out;
     const int16_t pin = pinDirection[q];
-    const int     qb  = BitOf(q);
     const int     end = EndLine(piece);
+    if (pin == 0) {
+        for (int line = FirstLine(piece); line < end; ++line)
+            out = SliderLine(out, q, qb, line, occupied, enemy);
+        return out;
+    }
     for (int line = FirstLine(piece); line < end; ++line)
-        if (pin == 0 || Allowed(pin, kLineDirections[line]))
-            SliderLine(b, q, qb, line, occupied, enemy);
+        if (Allowed(pin, kLineDirections[line]))
+            out = SliderLine(out, q, qb, line, occupied, enemy);
+    return out;
 }
 
 // The king's steps: the orthogonal directions, then the diagonal ones. The board's
@@ -258,7 +272,7 @@ bool AttackedOn(Square sq, Bitboard occupied, const Attackers& a) {
         && SliderOnLines(bit, occupied, a.orthogonal, kRayDirections);
 }
 
-void KingMoves(Buffer& b, Square k) {
+Move* KingMoves(Move* out, Square k) {
     const int16_t   d0       = checkers[0].direction;
     const int16_t   d1       = checkers[1].direction;
     const Attackers enemy    = AttackersOf(o);
@@ -268,36 +282,38 @@ void KingMoves(Buffer& b, Square k) {
         const Piece  p = board[t];
         if (p == kEmpty) {
             if (m != d0 && m != d1 && -m != d0 && -m != d1 && !AttackedOn(t, occupied, enemy))
-                b.Add(k, t, kEmpty, kEmpty, 0);
+                out = Put(out, k, t, kEmpty, kEmpty, 0);
         } else if (IsPieceOf(p, enemy.colour)) {
             if (-m != d0 && -m != d1 && !AttackedOn(t, occupied, enemy))
-                b.Add(k, t, p, kEmpty, kFlagCapture);
+                out = Put(out, k, t, p, kEmpty, kFlagCapture);
         }
     }
-    if (checkCount != 0) return;
+    if (checkCount != 0) return out;
     const uint8_t rights = castleRights[pathLength];
     const bool    white  = s == kWhite;
     const Square  e = white ? kE1 : kE8, f = white ? kF1 : kF8, g = white ? kG1 : kG8;
     const Square  d = white ? kD1 : kD8, c = white ? kC1 : kC8, bsq = white ? kB1 : kB8;
     if ((rights & (white ? kWhiteShort : kBlackShort)) && board[f] == kEmpty && board[g] == kEmpty
         && !AttackedOn(f, occupied, enemy) && !AttackedOn(g, occupied, enemy))
-        b.Add(e, g, kEmpty, kEmpty, kFlagShortCastle);
+        out = Put(out, e, g, kEmpty, kEmpty, kFlagShortCastle);
     if ((rights & (white ? kWhiteLong : kBlackLong)) && board[bsq] == kEmpty && board[c] == kEmpty
         && board[d] == kEmpty && !AttackedOn(d, occupied, enemy) && !AttackedOn(c, occupied, enemy))
-        b.Add(e, c, kEmpty, kEmpty, kFlagLongCastle);
+        out = Put(out, e, c, kEmpty, kEmpty, kFlagLongCastle);
+    return out;
 }
 
 // King captures, tested with the king lifted off its square.
-void KingCaptures(Buffer& b, Square k) {
-    if (!(kingBits[BitOf(k)] & colourBits[o])) return; // no enemy piece next to the king
+Move* KingCaptures(Move* out, Square k) {
+    if (!(kingBits[BitOf(k)] & colourBits[o])) return out; // no enemy piece next to the king
     const Attackers enemy    = AttackersOf(o);
     const Bitboard  occupied = OccupiedBits() & ~squareBits[k];
     for (const int16_t m : kKingSteps) {
         const Square t = Square(k + m);
         const Piece  p = board[t];
         if (IsPieceOf(p, enemy.colour) && !AttackedOn(t, occupied, enemy))
-            b.Add(k, t, p, kEmpty, kFlagCapture);
+            out = Put(out, k, t, p, kEmpty, kFlagCapture);
     }
+    return out;
 }
 
 // The first piece along each ray from sq when it is an own slider moving along that
@@ -332,14 +348,14 @@ template <typename Add> void OwnKnightsReaching(Square sq, Add add) {
     }
 }
 
-void CheckerCaptures(Buffer& b, Square c, int16_t d) {
+Move* CheckerCaptures(Move* out, Square c, int16_t d) {
     const Piece victim = board[c];
     // 1. Pawns
     for (int j = 0; j < 2; ++j) {
         const Square f = pawnCaptureTargets[o][c][j];
         if (f == kNoSquare || f == Square(c - d)) continue;
         if (board[f] == Piece(s | kPawn) && Allowed(pinDirection[f], int16_t(c - f)))
-            AddPawnCapture(b, f, c);
+            out = AddPawnCapture(out, f, c);
     }
     // 2. En passant of the checking pawn
     const Square behind = Square(s == kWhite ? c + kUp : c - kUp);
@@ -347,14 +363,16 @@ void CheckerCaptures(Buffer& b, Square c, int16_t d) {
         for (Square f : { Square(c + 1), Square(c - 1) }) {
             if (board[f] == Piece(s | kPawn) && Allowed(pinDirection[f], int16_t(behind - f))
                 && EnPassantIsLegal(f, behind))
-                b.Add(f, behind, victim, kEmpty, kFlagEnPassant | kFlagCapture);
+                out = Put(out, f, behind, victim, kEmpty, kFlagEnPassant | kFlagCapture);
         }
     }
     // 3. Knights
-    OwnKnightsReaching(c, [&](Square from) { b.Add(from, c, victim, kEmpty, kFlagCapture); });
+    OwnKnightsReaching(
+        c, [&](Square from) { out = Put(out, from, c, victim, kEmpty, kFlagCapture); });
     // 4. - 5. Sliders
-    OwnSlidersReaching(
-        c, int16_t(-d), [&](Square from) { b.Add(from, c, victim, kEmpty, kFlagCapture); });
+    OwnSlidersReaching(c, int16_t(-d),
+        [&](Square from) { out = Put(out, from, c, victim, kEmpty, kFlagCapture); });
+    return out;
 }
 
 const Square* RayTowards(Square k, int16_t d) {
@@ -365,9 +383,9 @@ const Square* RayTowards(Square k, int16_t d) {
     return nullptr;
 }
 
-void Interpositions(Buffer& b, Square k, Square c, int16_t d) {
+Move* Interpositions(Move* out, Square k, Square c, int16_t d) {
     const Square* ray = RayTowards(k, d);
-    if (ray == nullptr) return;
+    if (ray == nullptr) return out;
     for (int j = 0; ray[j] != kNoSquare && ray[j] != c; ++j) {
         const Square e = ray[j];
         // 1. Pawn pushes onto e
@@ -379,34 +397,31 @@ void Interpositions(Buffer& b, Square k, Square c, int16_t d) {
         }
         if (board[f] == Piece(s | kPawn) && PinAllowsPush(pinDirection[f])) {
             if (OnSeventhRank(f))
-                AddPromotions(b, f, e, kEmpty, kFlagPromotion);
+                out = AddPromotions(out, f, e, kEmpty, kFlagPromotion);
             else
-                b.Add(f, e, kEmpty, kEmpty, double_ ? kFlagDoublePush : 0);
+                out = Put(out, f, e, kEmpty, kEmpty, double_ ? kFlagDoublePush : 0);
         }
         // 2. Knights
-        OwnKnightsReaching(e, [&](Square from) { b.Add(from, e, kEmpty, kEmpty, 0); });
+        OwnKnightsReaching(e, [&](Square from) { out = Put(out, from, e, kEmpty, kEmpty, 0); });
         // 3. - 4. Sliders
-        OwnSlidersReaching(e, 0, [&](Square from) { b.Add(from, e, kEmpty, kEmpty, 0); });
+        OwnSlidersReaching(e, 0, [&](Square from) { out = Put(out, from, e, kEmpty, kEmpty, 0); });
     }
+    return out;
 }
 
-// Evasions; false when there are too many checkers to generate anything.
-bool Evasions(Buffer& b) {
+// Evasions; nullptr when there are too many checkers to generate anything.
+Move* Evasions(Move* out) {
     const Square k = kingSquare[s];
     if (checkCount == 1) {
         const CheckRecord& ch = checkers[0];
-        CheckerCaptures(b, ch.square, ch.direction);
+        out                   = CheckerCaptures(out, ch.square, ch.direction);
         if (ch.direction != 0 && Square(k + ch.direction) != ch.square)
-            Interpositions(b, k, ch.square, ch.direction);
-        KingMoves(b, k);
-        return true;
+            out = Interpositions(out, k, ch.square, ch.direction);
+        return KingMoves(out, k);
     }
-    if (checkCount == 2) {
-        KingMoves(b, k);
-        return true;
-    }
+    if (checkCount == 2) return KingMoves(out, k);
     std::printf("Error (times in check): %d\n", int(checkCount));
-    return false;
+    return nullptr;
 }
 
 // The pawns of the side that may have something to do in GenerateCaptures: those next
@@ -418,10 +433,11 @@ Bitboard PawnsWithCaptures(uint8_t side, Bitboard targets) {
     return pawns & (((targets << 7) & ~kFileH) | ((targets << 9) & ~kFileA) | kSecondRank);
 }
 
-uint8_t Finish(Buffer& b, Move*& list) {
-    int count = int(b.next - b.start);
+// Closes the block from start with the moves up to end as the list.
+uint8_t Finish(Move* start, Move* end, Move*& list) {
+    int count = int(end - start);
     if (count > kMaxGeneratedMoves) count = kMaxGeneratedMoves;
-    Move* const moves = CloseMoveList(b.start, count);
+    Move* const moves = CloseMoveList(start, count);
     if (count > 0) list = moves;
     ++generatorCalls;
     movesGenerated += uint32_t(count);
@@ -449,16 +465,18 @@ uint8_t GenerateMoves(Move*& list) {
     s = sideToMove;
     o = Opponent(s);
     FindChecksAndPins();
-    Buffer b;
+    Move* const start = OpenMoveList();
     if (checkCount > 0) {
-        if (!Evasions(b)) {
-            CloseMoveList(b.start, 0);
+        Move* const end = Evasions(start);
+        if (end == nullptr) {
+            CloseMoveList(start, 0);
             return 0;
         }
-        return Finish(b, list);
+        return Finish(start, end, list);
     }
     // The lists do not change while moves are generated; locals spare the reloads
-    // that the buffer's stores would otherwise force.
+    // that the moves written would otherwise force.
+    Move*                   out      = start;
     const PieceEntry* const pieces   = pieceList[s];
     const int               n        = pieceCount[s];
     const Bitboard          occupied = OccupiedBits();
@@ -466,27 +484,28 @@ uint8_t GenerateMoves(Move*& list) {
         const Square q = pieces[i].square;
         const Piece  p = pieces[i].piece;
         if (p & kPawn)
-            PawnMoves(b, q);
+            out = PawnMoves(out, q);
         else if (p & kKnight)
-            KnightMoves(b, q, false);
+            out = KnightMoves(out, q, false);
         else if (p & kKing)
-            KingMoves(b, q);
+            out = KingMoves(out, q);
         else
-            SliderMoves(b, q, p, occupied, o);
+            out = SliderMoves(out, q, p, occupied, o);
     }
-    return Finish(b, list);
+    return Finish(start, out, list);
 }
 
 uint8_t GenerateCaptures(Move*& list) {
-    s = sideToMove;
-    o = Opponent(s);
-    Buffer b;
+    s                 = sideToMove;
+    o                 = Opponent(s);
+    Move* const start = OpenMoveList();
     if (checkCount > 0) {
-        Evasions(b);
-        return Finish(b, list);
+        Move* const end = Evasions(start);
+        return Finish(start, end == nullptr ? start : end, list);
     }
     // The lists do not change while moves are generated; locals spare the reloads
-    // that the buffer's stores would otherwise force.
+    // that the moves written would otherwise force.
+    Move*                   out      = start;
     const PieceEntry* const pieces   = pieceList[s];
     const int               n        = pieceCount[s];
     const Bitboard          occupied = OccupiedBits();
@@ -499,17 +518,17 @@ uint8_t GenerateCaptures(Move*& list) {
             if (!(busy & squareBits[q])) continue;
             if (OnSeventhRank(q) && PinAllowsPush(pinDirection[q])
                 && board[pawnPushTargets[s][q][0]] == kEmpty)
-                AddPromotions(b, q, pawnPushTargets[s][q][0], kEmpty, kFlagPromotion);
-            PawnCaptureMoves(b, q);
+                out = AddPromotions(out, q, pawnPushTargets[s][q][0], kEmpty, kFlagPromotion);
+            out = PawnCaptureMoves(out, q);
         } else if (p & kKnight) {
-            KnightMoves(b, q, true);
+            out = KnightMoves(out, q, true);
         } else if (p & kKing) {
-            KingCaptures(b, q);
+            out = KingCaptures(out, q);
         } else {
-            SliderCaptures(b, q, p, occupied, enemy);
+            out = SliderCaptures(out, q, p, occupied, enemy);
         }
     }
-    return Finish(b, list);
+    return Finish(start, out, list);
 }
 
 } // namespace quorvel
