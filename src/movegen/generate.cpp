@@ -36,9 +36,6 @@ bool Allowed(int16_t pin, int16_t d) {
 bool PinAllowsPush(int16_t pin) {
     return pin == 0 || pin == kUp || pin == -kUp;
 }
-bool IsEnemy(Piece p) {
-    return IsPieceOf(p, o);
-}
 bool OnSeventhRank(Square sq) {
     return RankOf(sq) == (s == kWhite ? 7 : 2);
 }
@@ -56,45 +53,53 @@ Move* AddPawnCapture(Move* out, Square from, Square to) {
     return Put(out, from, to, board[to], kEmpty, kFlagCapture);
 }
 
-// The en-passant square behind the double-pushed pawn, when its capture is possible.
-bool IsEnPassantTarget(Square h) {
-    return h == epSquare[pathLength] && board[pawnPushTargets[o][h][0]] == Piece(o | kPawn);
+// The squares a pawn of the colour on the square bit attacks.
+Bitboard PawnAttacks(Bitboard bit, uint8_t colour) {
+    if (colour == kWhite) return ((bit & ~kFileH) << 9) | ((bit & ~kFileA) << 7);
+    return ((bit & ~kFileH) >> 7) | ((bit & ~kFileA) >> 9);
 }
 
-// Inlined into both callers: a call per pawn costs about as much as the body.
-[[gnu::always_inline]] inline Move* PawnCaptureMoves(Move* out, Square q) {
-    // Locals: the moves written could alias the globals for the compiler.
-    const int16_t pin = pinDirection[q];
-    const uint8_t own = s;
-    const Square  ep  = epSquare[pathLength];
+// A pawn's captures, en-passant captures included, in the order of pawnCaptureTargets.
+// targets holds the enemy pieces and the en-passant square: a pawn attacking none of
+// them has nothing to do. The colour and the en-passant square come as arguments, as
+// they would be read again from the globals after every move written. Inlined into
+// both callers: a call per pawn costs about as much as the body.
+[[gnu::always_inline]] inline Move* PawnCaptureMoves(
+    Move* out, Square q, uint8_t own, Square ep, Bitboard targets) {
+    if (!(PawnAttacks(squareBits[q], own) & targets)) return out;
+    const int16_t pin   = pinDirection[q];
+    const uint8_t enemy = Opponent(own);
     for (int k = 0; k < 2; ++k) {
         if (pin != 0 && !Allowed(pin, pawnCaptureDirections[own][k])) continue;
         const Square h = pawnCaptureTargets[own][q][k];
         if (h == kNoSquare) continue;
         if (h == ep) {
-            if (IsEnPassantTarget(h) && EnPassantIsLegal(q, h))
-                out = Put(out, q, h, Piece(o | kPawn), kEmpty, kFlagEnPassant | kFlagCapture);
-        } else if (IsEnemy(board[h])) {
+            // The square behind the double-pushed pawn, when its capture is possible.
+            if (board[pawnPushTargets[enemy][h][0]] == Piece(enemy | kPawn)
+                && EnPassantIsLegal(q, h))
+                out = Put(out, q, h, Piece(enemy | kPawn), kEmpty, kFlagEnPassant | kFlagCapture);
+        } else if (IsPieceOf(board[h], enemy)) {
             out = AddPawnCapture(out, q, h);
         }
     }
     return out;
 }
 
-Move* PawnMoves(Move* out, Square q) {
+[[gnu::always_inline]] inline Move* PawnMoves(
+    Move* out, Square q, uint8_t own, Square ep, Bitboard targets) {
     if (PinAllowsPush(pinDirection[q])) {
-        const Square t = pawnPushTargets[s][q][0];
+        const Square t = pawnPushTargets[own][q][0];
         if (board[t] == kEmpty) {
             if (OnSeventhRank(q))
                 out = AddPromotions(out, q, t, kEmpty, kFlagPromotion);
             else
                 out = Put(out, q, t, kEmpty, kEmpty, 0);
-            const Square t2 = pawnPushTargets[s][q][1];
+            const Square t2 = pawnPushTargets[own][q][1];
             if (t2 != kNoSquare && board[t2] == kEmpty)
                 out = Put(out, q, t2, kEmpty, kEmpty, kFlagDoublePush);
         }
     }
-    return PawnCaptureMoves(out, q);
+    return PawnCaptureMoves(out, q, own, ep, targets);
 }
 
 Move* KnightMoves(Move* out, Square q, bool capturesOnly) {
@@ -477,14 +482,17 @@ uint8_t GenerateMoves(Move*& list) {
     // The lists do not change while moves are generated; locals spare the reloads
     // that the moves written would otherwise force.
     Move*                   out      = start;
-    const PieceEntry* const pieces   = pieceList[s];
-    const int               n        = pieceCount[s];
+    const uint8_t           own      = s;
+    const Square            ep       = epSquare[pathLength];
+    const PieceEntry* const pieces   = pieceList[own];
+    const int               n        = pieceCount[own];
     const Bitboard          occupied = OccupiedBits();
+    const Bitboard          targets  = colourBits[o] | squareBits[ep];
     for (int i = 0; i < n; ++i) {
         const Square q = pieces[i].square;
         const Piece  p = pieces[i].piece;
         if (p & kPawn)
-            out = PawnMoves(out, q);
+            out = PawnMoves(out, q, own, ep, targets);
         else if (p & kKnight)
             out = KnightMoves(out, q, false);
         else if (p & kKing)
@@ -506,11 +514,14 @@ uint8_t GenerateCaptures(Move*& list) {
     // The lists do not change while moves are generated; locals spare the reloads
     // that the moves written would otherwise force.
     Move*                   out      = start;
-    const PieceEntry* const pieces   = pieceList[s];
-    const int               n        = pieceCount[s];
+    const uint8_t           own      = s;
+    const Square            ep       = epSquare[pathLength];
+    const PieceEntry* const pieces   = pieceList[own];
+    const int               n        = pieceCount[own];
     const Bitboard          occupied = OccupiedBits();
     const Bitboard          enemy    = colourBits[o];
-    const Bitboard          busy = PawnsWithCaptures(s, enemy | squareBits[epSquare[pathLength]]);
+    const Bitboard          targets  = enemy | squareBits[ep];
+    const Bitboard          busy     = PawnsWithCaptures(own, targets);
     for (int i = 0; i < n; ++i) {
         const Square q = pieces[i].square;
         const Piece  p = pieces[i].piece;
@@ -519,7 +530,7 @@ uint8_t GenerateCaptures(Move*& list) {
             if (OnSeventhRank(q) && PinAllowsPush(pinDirection[q])
                 && board[pawnPushTargets[s][q][0]] == kEmpty)
                 out = AddPromotions(out, q, pawnPushTargets[s][q][0], kEmpty, kFlagPromotion);
-            out = PawnCaptureMoves(out, q);
+            out = PawnCaptureMoves(out, q, own, ep, targets);
         } else if (p & kKnight) {
             out = KnightMoves(out, q, true);
         } else if (p & kKing) {
