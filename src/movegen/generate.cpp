@@ -102,20 +102,33 @@ Bitboard PawnAttacks(Bitboard bit, uint8_t colour) {
     return PawnCaptureMoves(out, q, own, ep, targets);
 }
 
-Move* KnightMoves(Move* out, Square q, bool capturesOnly) {
+Move* KnightMoves(Move* out, Square q, uint8_t enemy) {
     if (pinDirection[q] != 0) return out;
-    if (capturesOnly && !(knightBits[BitOf(q)] & colourBits[o])) return out; // nothing to take
-    const uint8_t enemy = o; // a local: the moves written could alias the global
     for (int i = 0; i < kKnightSlots && knightTargets[q][i] != kNoSquare; ++i) {
         const Square t = knightTargets[q][i];
         const Piece  p = board[t];
-        if (p == kEmpty) {
-            if (!capturesOnly) out = Put(out, q, t, kEmpty, kEmpty, 0);
-        } else if (IsPieceOf(p, enemy)) {
+        if (p == kEmpty)
+            out = Put(out, q, t, kEmpty, kEmpty, 0);
+        else if (IsPieceOf(p, enemy))
             out = Put(out, q, t, p, kEmpty, kFlagCapture);
-        }
     }
     return out;
+}
+
+// A knight's captures; the test for anything to take is inlined where it is called.
+[[gnu::noinline]] Move* KnightTakes(Move* out, Square q, uint8_t enemy) {
+    for (int i = 0; i < kKnightSlots && knightTargets[q][i] != kNoSquare; ++i) {
+        const Square t = knightTargets[q][i];
+        const Piece  p = board[t];
+        if (IsPieceOf(p, enemy)) out = Put(out, q, t, p, kEmpty, kFlagCapture);
+    }
+    return out;
+}
+
+[[gnu::always_inline]] inline Move* KnightCaptures(
+    Move* out, Square q, Bitboard enemyBits, uint8_t enemy) {
+    if (pinDirection[q] != 0 || !(knightBits[BitOf(q)] & enemyBits)) return out;
+    return KnightTakes(out, q, enemy);
 }
 
 // The directions of the eight lines of lineRays: the diagonal movers' lines 0-3, the
@@ -307,9 +320,9 @@ Move* KingMoves(Move* out, Square k) {
     return out;
 }
 
-// King captures, tested with the king lifted off its square.
-Move* KingCaptures(Move* out, Square k) {
-    if (!(kingBits[BitOf(k)] & colourBits[o])) return out; // no enemy piece next to the king
+// King captures, tested with the king lifted off its square; the caller has seen an
+// enemy piece next to the king.
+[[gnu::noinline]] Move* KingCaptures(Move* out, Square k) {
     const Attackers enemy    = AttackersOf(o);
     const Bitboard  occupied = OccupiedBits() & ~squareBits[k];
     for (const int16_t m : kKingSteps) {
@@ -494,7 +507,7 @@ uint8_t GenerateMoves(Move*& list) {
         if (p & kPawn)
             out = PawnMoves(out, q, own, ep, targets);
         else if (p & kKnight)
-            out = KnightMoves(out, q, false);
+            out = KnightMoves(out, q, o);
         else if (p & kKing)
             out = KingMoves(out, q);
         else
@@ -532,9 +545,9 @@ uint8_t GenerateCaptures(Move*& list) {
                 out = AddPromotions(out, q, pawnPushTargets[s][q][0], kEmpty, kFlagPromotion);
             out = PawnCaptureMoves(out, q, own, ep, targets);
         } else if (p & kKnight) {
-            out = KnightMoves(out, q, true);
+            out = KnightCaptures(out, q, enemy, o);
         } else if (p & kKing) {
-            out = KingCaptures(out, q);
+            if (kingBits[BitOf(q)] & enemy) out = KingCaptures(out, q);
         } else {
             out = SliderCaptures(out, q, p, occupied, enemy);
         }
