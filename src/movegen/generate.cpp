@@ -139,13 +139,6 @@ static_assert(kLineDirections[0] == diagonalDirections[0]
     && kLineDirections[kRayDirections] == orthogonalDirections[0]
     && kLineDirections[kLineDirection - 1] == orthogonalDirections[3]);
 
-int FirstLine(Piece slider) {
-    return (slider & kDiagonalMover) ? 0 : kRayDirections;
-}
-int EndLine(Piece slider) {
-    return (slider & kOrthogonalMover) ? kLineDirection : kRayDirections;
-}
-
 // The number of squares along each line from each bit square to the edge of the board,
 // for the lines of lineRays.
 struct RayLengths {
@@ -172,18 +165,20 @@ static_assert(kRayLengths.squares[0][0] == 7 && kRayLengths.squares[0][3] == 0
 // The moves along one line of a slider: each empty square up to the first piece, then
 // that piece when it is an enemy, in order of distance. The first piece comes from the
 // bitboards, and the ray lengths tell how many empty squares lie before it, so those
-// are written without reading them.
+// are written without reading them. Nothing when the pin forbids the line.
+template <int Line>
 [[gnu::always_inline]] inline Move* SliderLine(
-    Move* out, Square q, int qb, int line, Bitboard occupied, uint8_t enemy) {
-    const int length = kRayLengths.squares[qb][line];
+    Move* out, Square q, int qb, Bitboard occupied, uint8_t enemy, int16_t pin) {
+    if (pin != 0 && !Allowed(pin, kLineDirections[Line])) return out;
+    const int length = kRayLengths.squares[qb][Line];
     if (length == 0) return out;
-    const Bitboard onRay = lineRays[qb][line] & occupied;
-    const int16_t  d     = kLineDirections[line];
+    const Bitboard onRay = lineRays[qb][Line] & occupied;
+    const int16_t  d     = kLineDirections[Line];
     int            empty = length;
     int            first = 0;
     if (onRay) {
-        first = NearestBit(onRay, line);
-        empty = length - kRayLengths.squares[first][line] - 1;
+        first = NearestBit(onRay, Line);
+        empty = length - kRayLengths.squares[first][Line] - 1;
     }
     Square t = q;
     for (int j = 0; j < empty; ++j) {
@@ -196,41 +191,62 @@ static_assert(kRayLengths.squares[0][0] == 7 && kRayLengths.squares[0][3] == 0
     return IsPieceOf(p, enemy) ? Put(out, q, t, p, kEmpty, kFlagCapture) : out;
 }
 
+// The capture along one line of a slider, if the first piece on it is an enemy and the
+// pin allows the line. The line number is a template argument, so the bit scan's
+// direction is known when the code is compiled.
+template <int Line>
+[[gnu::always_inline]] inline Move* LineCapture(
+    Move* out, Square q, int qb, Bitboard occupied, Bitboard enemy, int16_t pin) {
+    const Bitboard ray = lineRays[qb][Line];
+    if (!(ray & enemy)) return out;
+    const int first = NearestBit(ray & occupied, Line);
+    if (!((enemy >> first) & 1)) return out;
+    if (pin != 0 && !Allowed(pin, kLineDirections[Line])) return out;
+    const Square t = SquareOfBit(first);
+    return Put(out, q, t, board[t], kEmpty, kFlagCapture);
+}
+
+// The captures along the four lines from First on.
+template <int First>
+[[gnu::always_inline]] inline Move* FourLineCaptures(
+    Move* out, Square q, int qb, Bitboard occupied, Bitboard enemy, int16_t pin) {
+    out = LineCapture<First>(out, q, qb, occupied, enemy, pin);
+    out = LineCapture<First + 1>(out, q, qb, occupied, enemy, pin);
+    out = LineCapture<First + 2>(out, q, qb, occupied, enemy, pin);
+    return LineCapture<First + 3>(out, q, qb, occupied, enemy, pin);
+}
+
 // A slider's captures: the first piece along each line the pin allows, found with a bit
 // scan, when it is an enemy; in the order of SliderLine.
 Move* SliderCaptures(Move* out, Square q, Piece piece, Bitboard occupied, Bitboard enemy) {
     const int     qb  = BitOf(q);
     const int16_t pin = pinDirection[q];
-    const int     end = EndLine(piece);
-    for (int line = FirstLine(piece); line < end; ++line) {
-        const Bitboard ray = lineRays[qb][line];
-        if (!(ray & enemy)) continue;
-        const int first = NearestBit(ray & occupied, line);
-        if (!((enemy >> first) & 1)) continue;
-        if (pin != 0 && !Allowed(pin, kLineDirections[line])) continue;
-        const Square t = SquareOfBit(first);
-        out            = Put(out, q, t, board[t], kEmpty, kFlagCapture);
-    }
+    if (piece & kDiagonalMover) out = FourLineCaptures<0>(out, q, qb, occupied, enemy, pin);
+    if (piece & kOrthogonalMover)
+        out = FourLineCaptures<kRayDirections>(out, q, qb, occupied, enemy, pin);
     return out;
 }
 
 // A slider's moves, line by line. A slider whose neighbours along its lines all hold
 // pieces of its own side (as in the opening) has none.
+// The moves along the four lines from First on.
+template <int First>
+[[gnu::always_inline]] inline Move* FourLines(
+    Move* out, Square q, int qb, Bitboard occupied, uint8_t enemy, int16_t pin) {
+    out = SliderLine<First>(out, q, qb, occupied, enemy, pin);
+    out = SliderLine<First + 1>(out, q, qb, occupied, enemy, pin);
+    out = SliderLine<First + 2>(out, q, qb, occupied, enemy, pin);
+    return SliderLine<First + 3>(out, q, qb, occupied, enemy, pin);
+}
+
 Move* SliderMoves(Move* out, Square q, Piece piece, Bitboard occupied, uint8_t enemy) {
     const int      qb    = BitOf(q);
     const Bitboard lines = ((piece & kDiagonalMover) ? diagonalLines[qb] : 0)
         | ((piece & kOrthogonalMover) ? orthogonalLines[qb] : 0);
     if (!(kingBits[qb] & lines & ~colourBits[Opponent(enemy)])) return out;
     const int16_t pin = pinDirection[q];
-    const int     end = EndLine(piece);
-    if (pin == 0) {
-        for (int line = FirstLine(piece); line < end; ++line)
-            out = SliderLine(out, q, qb, line, occupied, enemy);
-        return out;
-    }
-    for (int line = FirstLine(piece); line < end; ++line)
-        if (Allowed(pin, kLineDirections[line]))
-            out = SliderLine(out, q, qb, line, occupied, enemy);
+    if (piece & kDiagonalMover) out = FourLines<0>(out, q, qb, occupied, enemy, pin);
+    if (piece & kOrthogonalMover) out = FourLines<kRayDirections>(out, q, qb, occupied, enemy, pin);
     return out;
 }
 
