@@ -550,12 +550,15 @@ uint8_t GenerateCaptures(Move*& list) {
     const Bitboard          occupied = OccupiedBits();
     const Bitboard          enemy    = colourBits[o];
     const Bitboard          targets  = enemy | squareBits[ep];
-    const Bitboard          busy     = PawnsWithCaptures(own, targets);
+    // The list indices of the pawns with something to do, as bits.
+    uint32_t busy = 0;
+    for (Bitboard bb = PawnsWithCaptures(own, targets); bb; bb &= bb - 1)
+        busy |= uint32_t(1) << pieceIndex[SquareOfBit(std::countr_zero(bb))];
     for (int i = 0; i < n; ++i) {
         const Square q = pieces[i].square;
         const Piece  p = pieces[i].piece;
         if (p & kPawn) {
-            if (!(busy & squareBits[q])) continue;
+            if (!((busy >> i) & 1)) continue;
             if (OnSeventhRank(q) && PinAllowsPush(pinDirection[q])
                 && board[pawnPushTargets[s][q][0]] == kEmpty)
                 out = AddPromotions(out, q, pawnPushTargets[s][q][0], kEmpty, kFlagPromotion);
