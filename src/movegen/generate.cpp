@@ -274,12 +274,6 @@ Attackers AttackersOf(uint8_t colour) {
         kindBits[KindSlot(kPawn)] & own, colour };
 }
 
-// The squares from which a pawn of the colour would capture on the square bit.
-Bitboard PawnAttackerSquares(Bitboard bit, uint8_t colour) {
-    if (colour == kWhite) return ((bit & ~kFileA) >> 9) | ((bit & ~kFileH) >> 7);
-    return ((bit & ~kFileA) << 7) | ((bit & ~kFileH) << 9);
-}
-
 // Whether the first piece along one of the four lines of a kind (first line number
 // firstLine) from bit is one of the sliders.
 bool SliderOnLines(int bit, Bitboard occupied, Bitboard sliders, int firstLine) {
@@ -291,19 +285,31 @@ bool SliderOnLines(int bit, Bitboard occupied, Bitboard sliders, int firstLine) 
     return false;
 }
 
-// Whether one of the attackers reaches the playing square sq when the board holds the
-// pieces of occupied: IsAttacked's answer, from the bitboards alone, so a king's own
-// square can be left out of occupied to test its moves with the king lifted.
-bool AttackedOn(Square sq, Bitboard occupied, const Attackers& a) {
-    const int      bit  = BitOf(sq);
-    const Bitboard mask = Bitboard(1) << bit;
-    if ((knightBits[bit] & a.knights) || (kingBits[bit] & a.kings)
-        || (PawnAttackerSquares(mask, a.colour) & a.pawns))
-        return true;
+// Whether one of the attackers' sliders reaches the bit square when the board holds
+// the pieces of occupied.
+[[gnu::always_inline]] inline bool SlidersReach(int bit, Bitboard occupied, const Attackers& a) {
     if ((diagonalLines[bit] & a.diagonal) && SliderOnLines(bit, occupied, a.diagonal, 0))
         return true;
     return (orthogonalLines[bit] & a.orthogonal)
         && SliderOnLines(bit, occupied, a.orthogonal, kRayDirections);
+}
+
+// The squares the attackers' pawns, knights and kings attack.
+Bitboard StepAttacks(const Attackers& a) {
+    Bitboard attacked = PawnAttacks(a.pawns, a.colour);
+    for (Bitboard bb = a.knights; bb; bb &= bb - 1) attacked |= knightBits[std::countr_zero(bb)];
+    for (Bitboard bb = a.kings; bb; bb &= bb - 1) attacked |= kingBits[std::countr_zero(bb)];
+    return attacked;
+}
+
+// Whether one of the attackers reaches the playing square sq when the board holds the
+// pieces of occupied and the steppers attack the squares of stepped: IsAttacked's
+// answer, from the bitboards alone, so a king's own square can be left out of occupied
+// to test its moves with the king lifted.
+[[gnu::always_inline]] inline bool AttackedOn(
+    Square sq, Bitboard occupied, Bitboard stepped, const Attackers& a) {
+    const int bit = BitOf(sq);
+    return ((stepped >> bit) & 1) || SlidersReach(bit, occupied, a);
 }
 
 Move* KingMoves(Move* out, Square k) {
@@ -311,14 +317,16 @@ Move* KingMoves(Move* out, Square k) {
     const int16_t   d1       = checkers[1].direction;
     const Attackers enemy    = AttackersOf(o);
     const Bitboard  occupied = OccupiedBits();
+    const Bitboard  stepped  = StepAttacks(enemy);
     for (const int16_t m : kKingSteps) {
         const Square t = Square(k + m);
         const Piece  p = board[t];
         if (p == kEmpty) {
-            if (m != d0 && m != d1 && -m != d0 && -m != d1 && !AttackedOn(t, occupied, enemy))
+            if (m != d0 && m != d1 && -m != d0 && -m != d1
+                && !AttackedOn(t, occupied, stepped, enemy))
                 out = Put(out, k, t, kEmpty, kEmpty, 0);
         } else if (IsPieceOf(p, enemy.colour)) {
-            if (-m != d0 && -m != d1 && !AttackedOn(t, occupied, enemy))
+            if (-m != d0 && -m != d1 && !AttackedOn(t, occupied, stepped, enemy))
                 out = Put(out, k, t, p, kEmpty, kFlagCapture);
         }
     }
@@ -328,10 +336,11 @@ Move* KingMoves(Move* out, Square k) {
     const Square  e = white ? kE1 : kE8, f = white ? kF1 : kF8, g = white ? kG1 : kG8;
     const Square  d = white ? kD1 : kD8, c = white ? kC1 : kC8, bsq = white ? kB1 : kB8;
     if ((rights & (white ? kWhiteShort : kBlackShort)) && board[f] == kEmpty && board[g] == kEmpty
-        && !AttackedOn(f, occupied, enemy) && !AttackedOn(g, occupied, enemy))
+        && !AttackedOn(f, occupied, stepped, enemy) && !AttackedOn(g, occupied, stepped, enemy))
         out = Put(out, e, g, kEmpty, kEmpty, kFlagShortCastle);
     if ((rights & (white ? kWhiteLong : kBlackLong)) && board[bsq] == kEmpty && board[c] == kEmpty
-        && board[d] == kEmpty && !AttackedOn(d, occupied, enemy) && !AttackedOn(c, occupied, enemy))
+        && board[d] == kEmpty && !AttackedOn(d, occupied, stepped, enemy)
+        && !AttackedOn(c, occupied, stepped, enemy))
         out = Put(out, e, c, kEmpty, kEmpty, kFlagLongCastle);
     return out;
 }
@@ -341,10 +350,11 @@ Move* KingMoves(Move* out, Square k) {
 [[gnu::noinline]] Move* KingCaptures(Move* out, Square k) {
     const Attackers enemy    = AttackersOf(o);
     const Bitboard  occupied = OccupiedBits() & ~squareBits[k];
+    const Bitboard  stepped  = StepAttacks(enemy);
     for (const int16_t m : kKingSteps) {
         const Square t = Square(k + m);
         const Piece  p = board[t];
-        if (IsPieceOf(p, enemy.colour) && !AttackedOn(t, occupied, enemy))
+        if (IsPieceOf(p, enemy.colour) && !AttackedOn(t, occupied, stepped, enemy))
             out = Put(out, k, t, p, kEmpty, kFlagCapture);
     }
     return out;
