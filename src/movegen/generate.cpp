@@ -360,24 +360,38 @@ Move* KingMoves(Move* out, Square k) {
     return out;
 }
 
+// Calls add(from) when the first piece along line Line from bit is one of the sliders
+// and its pin allows the line, unless the line runs in skipDirection.
+template <int Line, typename Add>
+[[gnu::always_inline]] inline void OwnSliderOnLine(
+    int bit, Bitboard occupied, Bitboard sliders, int16_t skipDirection, Add& add) {
+    const Bitboard ray = lineRays[bit][Line];
+    if (!(ray & sliders) || kLineDirections[Line] == skipDirection) return;
+    const int first = NearestBit(ray & occupied, Line);
+    if (!((sliders >> first) & 1)) return;
+    const Square from = SquareOfBit(first);
+    if (Allowed(pinDirection[from], kLineDirections[Line])) add(from);
+}
+
 // The first piece along each ray from sq when it is an own slider moving along that
 // line and its pin allows the line, in ray order (diagonals, then orthogonals); calls
 // add(from) for each. The ray in skipDirection is left out.
 template <typename Add> void OwnSlidersReaching(Square sq, int16_t skipDirection, Add add) {
     const int      bit        = BitOf(sq);
     const Bitboard occupied   = OccupiedBits();
-    const Bitboard sliders[2] = { DiagonalMoverBits(s), OrthogonalMoverBits(s) };
-    for (int kind = 0; kind < 2; ++kind) {
-        const int16_t* directions = kind == 0 ? diagonalDirections : orthogonalDirections;
-        for (int i = 0; i < kRayDirections; ++i) {
-            const int      line = kind * kRayDirections + i;
-            const Bitboard ray  = lineRays[bit][line];
-            if (!(ray & sliders[kind]) || directions[i] == skipDirection) continue;
-            const int first = NearestBit(ray & occupied, line);
-            if (!((sliders[kind] >> first) & 1)) continue;
-            const Square from = SquareOfBit(first);
-            if (Allowed(pinDirection[from], directions[i])) add(from);
-        }
+    const Bitboard diagonal   = DiagonalMoverBits(s);
+    const Bitboard orthogonal = OrthogonalMoverBits(s);
+    if (diagonalLines[bit] & diagonal) {
+        OwnSliderOnLine<0>(bit, occupied, diagonal, skipDirection, add);
+        OwnSliderOnLine<1>(bit, occupied, diagonal, skipDirection, add);
+        OwnSliderOnLine<2>(bit, occupied, diagonal, skipDirection, add);
+        OwnSliderOnLine<3>(bit, occupied, diagonal, skipDirection, add);
+    }
+    if (orthogonalLines[bit] & orthogonal) {
+        OwnSliderOnLine<kRayDirections>(bit, occupied, orthogonal, skipDirection, add);
+        OwnSliderOnLine<kRayDirections + 1>(bit, occupied, orthogonal, skipDirection, add);
+        OwnSliderOnLine<kRayDirections + 2>(bit, occupied, orthogonal, skipDirection, add);
+        OwnSliderOnLine<kRayDirections + 3>(bit, occupied, orthogonal, skipDirection, add);
     }
 }
 
