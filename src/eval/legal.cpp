@@ -103,9 +103,9 @@ bool PawnOrKnightCanMove(uint8_t s) {
     const Bitboard empty = ~(own | colourBits[Opponent(s)]);
     const Bitboard pawns = kindBits[KindSlot(kPawn)] & own;
     // Pawns on the last rank have no square ahead: the shifts leave them out.
-    for (Bitboard steps
-         = s == kWhite ? pawns & (empty >> kRankShift) : pawns & (empty << kRankShift);
-         steps; steps &= steps - 1)
+    Bitboard steps = s == kWhite ? pawns & (empty >> kRankShift) : pawns & (empty << kRankShift);
+    if (steps && pinnedCount == 0) return true; // nothing pinned: any step will do
+    for (; steps; steps &= steps - 1)
         if (PinAllowsPush(pinDirection[SquareOfBit(std::countr_zero(steps))])) return true;
     for (Bitboard knights = kindBits[KindSlot(kKnight)] & own; knights; knights &= knights - 1) {
         const int bit = std::countr_zero(knights);
