@@ -125,10 +125,10 @@ bool KingCanMove(Square k) {
         if (t == kNoSquare) continue;
         if (board[t] == kEmpty) {
             if (m == d0 || m == -d0 || m == d1 || m == -d1) continue;
-            if (!IsAttacked(t, o)) return true;
+            if (!AttackedByBitboards(t, o)) return true;
         } else if (IsPieceOf(board[t], o)) {
             if (-m == d0 || -m == d1) continue;
-            if (!IsAttacked(t, o)) return true;
+            if (!AttackedByBitboards(t, o)) return true;
         }
     }
     return checkCount == 0 && CanCastle();

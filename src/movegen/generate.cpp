@@ -504,6 +504,11 @@ uint8_t Finish(Move* start, Move* end, Move*& list) {
 
 } // namespace
 
+bool AttackedByBitboards(Square sq, uint8_t colour) {
+    const Attackers a = AttackersOf(colour);
+    return AttackedOn(sq, OccupiedBits(), StepAttacks(a), a);
+}
+
 bool EnPassantIsLegal(Square from, Square to) {
     const uint8_t mover  = board[from] & kColourBit;
     const uint8_t enemy  = Opponent(mover);
