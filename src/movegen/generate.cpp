@@ -22,10 +22,12 @@ namespace {
     return out + 1;
 }
 
-inline constexpr Bitboard kFileA       = 0x0101010101010101; // the bit squares of the a-file
-inline constexpr Bitboard kFileH       = kFileA << 7;
-inline constexpr Bitboard kSecondRank  = Bitboard(0xFF) << 8; // the bit squares of rank 2
-inline constexpr Bitboard kSeventhRank = Bitboard(0xFF) << 48;
+inline constexpr Bitboard kFileA             = 0x0101010101010101; // the bit squares of the a-file
+inline constexpr Bitboard kFileH             = kFileA << 7;
+inline constexpr Bitboard kSecondRank        = Bitboard(0xFF) << 8; // the bit squares of rank 2
+inline constexpr int      kLongDiagonalStep  = 9; // bit numbers to the square up and right
+inline constexpr int      kShortDiagonalStep = 7; // bit numbers to the square up and left
+inline constexpr Bitboard kSeventhRank       = Bitboard(0xFF) << 48;
 
 uint8_t s; // side to move for the current generator call
 uint8_t o; // the other colour
@@ -55,8 +57,9 @@ Move* AddPawnCapture(Move* out, Square from, Square to) {
 
 // The squares a pawn of the colour on the square bit attacks.
 Bitboard PawnAttacks(Bitboard bit, uint8_t colour) {
-    if (colour == kWhite) return ((bit & ~kFileH) << 9) | ((bit & ~kFileA) << 7);
-    return ((bit & ~kFileH) >> 7) | ((bit & ~kFileA) >> 9);
+    if (colour == kWhite)
+        return ((bit & ~kFileH) << kLongDiagonalStep) | ((bit & ~kFileA) << kShortDiagonalStep);
+    return ((bit & ~kFileH) >> kShortDiagonalStep) | ((bit & ~kFileA) >> kLongDiagonalStep);
 }
 
 // A pawn's captures, en-passant captures included, in the order of pawnCaptureTargets.
@@ -487,8 +490,12 @@ Move* Evasions(Move* out) {
 Bitboard PawnsWithCaptures(uint8_t side, Bitboard targets) {
     const Bitboard pawns = kindBits[KindSlot(kPawn)] & colourBits[side];
     if (side == kWhite)
-        return pawns & (((targets >> 9) & ~kFileH) | ((targets >> 7) & ~kFileA) | kSeventhRank);
-    return pawns & (((targets << 7) & ~kFileH) | ((targets << 9) & ~kFileA) | kSecondRank);
+        return pawns
+            & (((targets >> kLongDiagonalStep) & ~kFileH)
+                | ((targets >> kShortDiagonalStep) & ~kFileA) | kSeventhRank);
+    return pawns
+        & (((targets << kShortDiagonalStep) & ~kFileH) | ((targets << kLongDiagonalStep) & ~kFileA)
+            | kSecondRank);
 }
 
 // Closes the block from start with the moves up to end as the list.
