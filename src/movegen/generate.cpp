@@ -105,10 +105,13 @@ Bitboard PawnAttacks(Bitboard bit, uint8_t colour) {
     return PawnCaptureMoves(out, q, own, ep, targets);
 }
 
+// A knight's moves in the order of knightTargets (knightDirections with the steps off
+// the board left out): the board's two border rows and its border columns stop every
+// step that would leave it, so the steps need no table.
 Move* KnightMoves(Move* out, Square q, uint8_t enemy) {
     if (pinDirection[q] != 0) return out;
-    for (int i = 0; i < kKnightSlots && knightTargets[q][i] != kNoSquare; ++i) {
-        const Square t = knightTargets[q][i];
+    for (const int16_t d : knightDirections) {
+        const Square t = Square(q + d);
         const Piece  p = board[t];
         if (p == kEmpty)
             out = Put(out, q, t, kEmpty, kEmpty, 0);
@@ -120,8 +123,8 @@ Move* KnightMoves(Move* out, Square q, uint8_t enemy) {
 
 // A knight's captures; the test for anything to take is inlined where it is called.
 [[gnu::noinline]] Move* KnightTakes(Move* out, Square q, uint8_t enemy) {
-    for (int i = 0; i < kKnightSlots && knightTargets[q][i] != kNoSquare; ++i) {
-        const Square t = knightTargets[q][i];
+    for (const int16_t d : knightDirections) {
+        const Square t = Square(q + d);
         const Piece  p = board[t];
         if (IsPieceOf(p, enemy)) out = Put(out, q, t, p, kEmpty, kFlagCapture);
     }
