@@ -4,6 +4,7 @@
 
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
+#include "position/bitboards.h"
 #include "position/move.h"
 
 namespace quorvel {
@@ -21,18 +22,35 @@ bool Reachable(Piece p, uint8_t s) {
     return p == kEmpty || IsPieceOf(p, Opponent(s));
 }
 
-// An own slider of the mover mask as first piece on each ray from sq, free to use that line.
+// Whether the first piece along one of the rays from sq is a slider of the side moving
+// along that line, with its pin allowing the line.
 bool OwnSliderReaches(Square sq, uint8_t s) {
-    RayHit hit;
-    for (int i = 0; i < kRayDirections; ++i) {
-        if (FirstPieceOnRay(kRayWalkLimit, diagonalRays[sq][i], hit) && IsPieceOf(hit.piece, s)
-            && (hit.piece & kDiagonalMover)
-            && Allowed(pinDirection[hit.square], diagonalDirections[i]))
-            return true;
-        if (FirstPieceOnRay(kRayWalkLimit, orthogonalRays[sq][i], hit) && IsPieceOf(hit.piece, s)
-            && (hit.piece & kOrthogonalMover)
-            && Allowed(pinDirection[hit.square], orthogonalDirections[i]))
-            return true;
+    const int            bit        = BitOf(sq);
+    const Bitboard       occupied   = OccupiedBits();
+    const Bitboard       sliders[2] = { DiagonalMoverBits(s), OrthogonalMoverBits(s) };
+    const Bitboard       lines[2]   = { diagonalLines[bit], orthogonalLines[bit] };
+    const int16_t* const dirs[2]    = { diagonalDirections, orthogonalDirections };
+    for (int kind = 0; kind < 2; ++kind) {
+        if (!(lines[kind] & sliders[kind])) continue;
+        for (int i = 0; i < kRayDirections; ++i) {
+            const int      line = kind * kRayDirections + i;
+            const Bitboard ray  = lineRays[bit][line];
+            if (!(ray & sliders[kind])) continue;
+            const int first = NearestBit(ray & occupied, line);
+            if (((sliders[kind] >> first) & 1)
+                && Allowed(pinDirection[SquareOfBit(first)], dirs[kind][i]))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether a knight of the side, not pinned, stands a knight's move from sq.
+bool OwnKnightReaches(Square sq, uint8_t s) {
+    if (!(knightBits[BitOf(sq)] & kindBits[KindSlot(kKnight)] & colourBits[s])) return false;
+    for (int i = 0; i < kKnightSlots && knightTargets[sq][i] != kNoSquare; ++i) {
+        const Square t = knightTargets[sq][i];
+        if (board[t] == Piece(s | kKnight) && pinDirection[t] == 0) return true;
     }
     return false;
 }
@@ -75,6 +93,27 @@ bool PieceCanMove(const PieceEntry& e, uint8_t s) {
     return false;
 }
 
+inline constexpr int kRankShift = 8; // bit numbers from a square to the one a rank higher
+
+// A quick answer for a side not in check that most positions give: a pawn free to step
+// forwards onto an empty square, or a knight free to move with a square not its own
+// side's to go to. False says only that neither was found.
+bool PawnOrKnightCanMove(uint8_t s) {
+    const Bitboard own   = colourBits[s];
+    const Bitboard empty = ~(own | colourBits[Opponent(s)]);
+    const Bitboard pawns = kindBits[KindSlot(kPawn)] & own;
+    // Pawns on the last rank have no square ahead: the shifts leave them out.
+    Bitboard steps = s == kWhite ? pawns & (empty >> kRankShift) : pawns & (empty << kRankShift);
+    if (steps && pinnedCount == 0) return true; // nothing pinned: any step will do
+    for (; steps; steps &= steps - 1)
+        if (PinAllowsPush(pinDirection[SquareOfBit(std::countr_zero(steps))])) return true;
+    for (Bitboard knights = kindBits[KindSlot(kKnight)] & own; knights; knights &= knights - 1) {
+        const int bit = std::countr_zero(knights);
+        if ((knightBits[bit] & ~own) && pinDirection[SquareOfBit(bit)] == 0) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool KingCanMove(Square k) {
@@ -86,10 +125,10 @@ bool KingCanMove(Square k) {
         if (t == kNoSquare) continue;
         if (board[t] == kEmpty) {
             if (m == d0 || m == -d0 || m == d1 || m == -d1) continue;
-            if (!IsAttacked(t, o)) return true;
+            if (!AttackedByBitboards(t, o)) return true;
         } else if (IsPieceOf(board[t], o)) {
             if (-m == d0 || -m == d1) continue;
-            if (!IsAttacked(t, o)) return true;
+            if (!AttackedByBitboards(t, o)) return true;
         }
     }
     return checkCount == 0 && CanCastle();
@@ -131,13 +170,8 @@ bool CanCaptureChecker() {
                 && EnPassantIsLegal(f, behind))
                 return true;
     }
-    // 3. Knights
-    for (int i = 0; i < kKnightSlots && knightTargets[c][i] != kNoSquare; ++i) {
-        const Square t = knightTargets[c][i];
-        if (board[t] == Piece(s | kKnight) && pinDirection[t] == 0) return true;
-    }
-    // 4. - 5. Sliders
-    return OwnSliderReaches(c, s);
+    // 3. - 5. Knights and sliders
+    return OwnKnightReaches(c, s) || OwnSliderReaches(c, s);
 }
 
 bool CanBlockCheck() {
@@ -162,29 +196,30 @@ bool CanBlockCheck() {
         if (RankOf(sq) == (s == kWhite ? 4 : 5) && board[one] == kEmpty && board[two] == pawn
             && PinAllowsPush(pinDirection[two]))
             return true;
-        // 2. Knights
-        for (int i = 0; i < kKnightSlots && knightTargets[sq][i] != kNoSquare; ++i) {
-            const Square t = knightTargets[sq][i];
-            if (board[t] == Piece(s | kKnight) && pinDirection[t] == 0) return true;
-        }
-        // 3. - 4. Sliders
-        if (OwnSliderReaches(sq, s)) return true;
+        // 2. - 4. Knights and sliders
+        if (OwnKnightReaches(sq, s) || OwnSliderReaches(sq, s)) return true;
     }
     return false;
 }
 
-bool HasLegalMove() {
+namespace {
+
+// HasLegalMove for a side in check, kept out of the common path's frame.
+[[gnu::noinline]] bool HasEvasion() {
     const uint8_t s = sideToMove;
-    FindChecksAndPins();
     if (checkCount == 1) {
         const CheckRecord& ch = checkers[0];
         if (CanCaptureChecker()) return true;
         if (ch.direction != 0 && Square(kingSquare[s] + ch.direction) != ch.square
             && CanBlockCheck())
             return true;
-        return KingCanMove(kingSquare[s]);
     }
-    if (checkCount >= 2) return KingCanMove(kingSquare[s]);
+    return KingCanMove(kingSquare[s]);
+}
+
+// HasLegalMove out of check when no pawn step or knight move was found.
+[[gnu::noinline]] bool AnyPieceCanMove() {
+    const uint8_t s = sideToMove;
     // No test changes anything and the answer is whether any piece can move, so the
     // order is free: a king's test looks for attacks on its neighbours along every
     // line, the others' tests read a few squares, so kings are asked last.
@@ -195,6 +230,14 @@ bool HasLegalMove() {
     for (int i = 0; i < n; ++i)
         if ((pieces[i].piece & kKing) && PieceCanMove(pieces[i], s)) return true;
     return false;
+}
+
+} // namespace
+
+bool HasLegalMove() {
+    FindChecksAndPins();
+    if (checkCount != 0) return HasEvasion();
+    return PawnOrKnightCanMove(sideToMove) || AnyPieceCanMove();
 }
 
 } // namespace quorvel

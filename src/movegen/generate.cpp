@@ -11,15 +11,23 @@ namespace quorvel {
 
 namespace {
 
-struct Buffer {
-    Move moves[kMaxGeneratedMoves];
-    int  count = 0;
+// The moves go straight into an open list block, which has room for all a call can
+// write (see kMoveBlockCapacity); the count is cut to kMaxGeneratedMoves at the end.
+// Each function that writes moves takes the next free place in the block and returns
+// the one after its moves: a pointer passed by value stays in a register, where one
+// kept in memory would be reloaded after every move written.
+[[gnu::always_inline]] inline Move* Put(
+    Move* out, Square from, Square to, Piece captured, Piece promotion, uint8_t flags) {
+    *out = Move { from, to, captured, promotion, flags };
+    return out + 1;
+}
 
-    void Add(Square from, Square to, Piece captured, Piece promotion, uint8_t flags) {
-        if (count < kMaxGeneratedMoves)
-            moves[count++] = Move { from, to, captured, promotion, flags };
-    }
-};
+inline constexpr Bitboard kFileA             = 0x0101010101010101; // the bit squares of the a-file
+inline constexpr Bitboard kFileH             = kFileA << 7;
+inline constexpr Bitboard kSecondRank        = Bitboard(0xFF) << 8; // the bit squares of rank 2
+inline constexpr int      kLongDiagonalStep  = 9; // bit numbers to the square up and right
+inline constexpr int      kShortDiagonalStep = 7; // bit numbers to the square up and left
+inline constexpr Bitboard kSeventhRank       = Bitboard(0xFF) << 48;
 
 uint8_t s; // side to move for the current generator call
 uint8_t o; // the other colour
@@ -30,216 +38,388 @@ bool Allowed(int16_t pin, int16_t d) {
 bool PinAllowsPush(int16_t pin) {
     return pin == 0 || pin == kUp || pin == -kUp;
 }
-bool IsOwn(Piece p) {
-    return IsPieceOf(p, s);
-}
-bool IsEnemy(Piece p) {
-    return IsPieceOf(p, o);
-}
 bool OnSeventhRank(Square sq) {
     return RankOf(sq) == (s == kWhite ? 7 : 2);
 }
 
 // The four promotions in the order queen, knight, rook, bishop.
-void AddPromotions(Buffer& b, Square from, Square to, Piece captured, uint8_t flags) {
+Move* AddPromotions(Move* out, Square from, Square to, Piece captured, uint8_t flags) {
     for (Piece kind : { kQueen, kKnight, kRook, kBishop })
-        b.Add(from, to, captured, Piece(s | kind), flags);
+        out = Put(out, from, to, captured, Piece(s | kind), flags);
+    return out;
 }
 
-void AddPawnCapture(Buffer& b, Square from, Square to) {
+Move* AddPawnCapture(Move* out, Square from, Square to) {
     if (OnSeventhRank(from))
-        AddPromotions(b, from, to, board[to], kFlagCapture | kFlagPromotion);
-    else
-        b.Add(from, to, board[to], kEmpty, kFlagCapture);
+        return AddPromotions(out, from, to, board[to], kFlagCapture | kFlagPromotion);
+    return Put(out, from, to, board[to], kEmpty, kFlagCapture);
 }
 
-// The en-passant square behind the double-pushed pawn, when its capture is possible.
-bool IsEnPassantTarget(Square h) {
-    return h == epSquare[pathLength] && board[pawnPushTargets[o][h][0]] == Piece(o | kPawn);
+// The squares a pawn of the colour on the square bit attacks.
+Bitboard PawnAttacks(Bitboard bit, uint8_t colour) {
+    if (colour == kWhite)
+        return ((bit & ~kFileH) << kLongDiagonalStep) | ((bit & ~kFileA) << kShortDiagonalStep);
+    return ((bit & ~kFileH) >> kShortDiagonalStep) | ((bit & ~kFileA) >> kLongDiagonalStep);
 }
 
-// Inlined into both callers: a call per pawn costs about as much as the body.
-[[gnu::always_inline]] inline void PawnCaptureMoves(Buffer& b, Square q) {
-    // Locals: the moves written to the buffer could alias the globals for the compiler.
-    const int16_t pin = pinDirection[q];
-    const uint8_t own = s;
-    const Square  ep  = epSquare[pathLength];
+// A pawn's captures, en-passant captures included, in the order of pawnCaptureTargets.
+// targets holds the enemy pieces and the en-passant square: a pawn attacking none of
+// them has nothing to do. The colour and the en-passant square come as arguments, as
+// they would be read again from the globals after every move written. Inlined into
+// both callers: a call per pawn costs about as much as the body.
+[[gnu::always_inline]] inline Move* PawnCaptureMoves(
+    Move* out, Square q, uint8_t own, Square ep, Bitboard targets) {
+    if (!(PawnAttacks(squareBits[q], own) & targets)) return out;
+    const int16_t pin   = pinDirection[q];
+    const uint8_t enemy = Opponent(own);
     for (int k = 0; k < 2; ++k) {
         if (pin != 0 && !Allowed(pin, pawnCaptureDirections[own][k])) continue;
         const Square h = pawnCaptureTargets[own][q][k];
         if (h == kNoSquare) continue;
         if (h == ep) {
-            if (IsEnPassantTarget(h) && EnPassantIsLegal(q, h))
-                b.Add(q, h, Piece(o | kPawn), kEmpty, kFlagEnPassant | kFlagCapture);
-        } else if (IsEnemy(board[h])) {
-            AddPawnCapture(b, q, h);
+            // The square behind the double-pushed pawn, when its capture is possible.
+            if (board[pawnPushTargets[enemy][h][0]] == Piece(enemy | kPawn)
+                && EnPassantIsLegal(q, h))
+                out = Put(out, q, h, Piece(enemy | kPawn), kEmpty, kFlagEnPassant | kFlagCapture);
+        } else if (IsPieceOf(board[h], enemy)) {
+            out = AddPawnCapture(out, q, h);
         }
     }
+    return out;
 }
 
-void PawnMoves(Buffer& b, Square q) {
+[[gnu::always_inline]] inline Move* PawnMoves(
+    Move* out, Square q, uint8_t own, Square ep, Bitboard targets) {
     if (PinAllowsPush(pinDirection[q])) {
-        const Square t = pawnPushTargets[s][q][0];
+        const Square t = pawnPushTargets[own][q][0];
         if (board[t] == kEmpty) {
             if (OnSeventhRank(q))
-                AddPromotions(b, q, t, kEmpty, kFlagPromotion);
+                out = AddPromotions(out, q, t, kEmpty, kFlagPromotion);
             else
-                b.Add(q, t, kEmpty, kEmpty, 0);
-            const Square t2 = pawnPushTargets[s][q][1];
+                out = Put(out, q, t, kEmpty, kEmpty, 0);
+            const Square t2 = pawnPushTargets[own][q][1];
             if (t2 != kNoSquare && board[t2] == kEmpty)
-                b.Add(q, t2, kEmpty, kEmpty, kFlagDoublePush);
+                out = Put(out, q, t2, kEmpty, kEmpty, kFlagDoublePush);
         }
     }
-    PawnCaptureMoves(b, q);
+    return PawnCaptureMoves(out, q, own, ep, targets);
 }
 
-void KnightMoves(Buffer& b, Square q, bool capturesOnly) {
-    if (pinDirection[q] != 0) return;
-    if (capturesOnly && !(knightBits[BitOf(q)] & colourBits[o])) return; // nothing to take
-    const uint8_t enemy = o; // a local: the buffer's stores could alias the global
-    for (int i = 0; i < kKnightSlots && knightTargets[q][i] != kNoSquare; ++i) {
-        const Square t = knightTargets[q][i];
+// A knight's moves in the order of knightTargets (knightDirections with the steps off
+// the board left out): the board's two border rows and its border columns stop every
+// step that would leave it, so the steps need no table.
+Move* KnightMoves(Move* out, Square q, uint8_t enemy) {
+    if (pinDirection[q] != 0) return out;
+    for (const int16_t d : knightDirections) {
+        const Square t = Square(q + d);
         const Piece  p = board[t];
-        if (p == kEmpty) {
-            if (!capturesOnly) b.Add(q, t, kEmpty, kEmpty, 0);
-        } else if (IsPieceOf(p, enemy)) {
-            b.Add(q, t, p, kEmpty, kFlagCapture);
-        }
+        if (p == kEmpty)
+            out = Put(out, q, t, kEmpty, kEmpty, 0);
+        else if (IsPieceOf(p, enemy))
+            out = Put(out, q, t, p, kEmpty, kFlagCapture);
     }
+    return out;
 }
 
-template <int Width>
-void SliderRay(Buffer& b, Square q, const Square (&ray)[Width], bool capturesOnly) {
-    for (int j = 0; j < Width && ray[j] != kNoSquare; ++j) {
-        const Square t = ray[j];
+// A knight's captures; the test for anything to take is inlined where it is called.
+[[gnu::noinline]] Move* KnightTakes(Move* out, Square q, uint8_t enemy) {
+    for (const int16_t d : knightDirections) {
+        const Square t = Square(q + d);
         const Piece  p = board[t];
-        if (p == kEmpty) {
-            if (!capturesOnly) b.Add(q, t, kEmpty, kEmpty, 0);
-            continue;
-        }
-        if (IsEnemy(p)) b.Add(q, t, p, kEmpty, kFlagCapture);
-        return;
+        if (IsPieceOf(p, enemy)) out = Put(out, q, t, p, kEmpty, kFlagCapture);
     }
+    return out;
+}
+
+[[gnu::always_inline]] inline Move* KnightCaptures(
+    Move* out, Square q, Bitboard enemyBits, uint8_t enemy) {
+    if (pinDirection[q] != 0 || !(knightBits[BitOf(q)] & enemyBits)) return out;
+    return KnightTakes(out, q, enemy);
+}
+
+// The directions of the eight lines of lineRays: the diagonal movers' lines 0-3, the
+// orthogonal movers' lines 4-7.
+inline constexpr int16_t kLineDirections[kLineDirection] = { 17, 15, -15, -17, 16, -16, 1, -1 };
+static_assert(kLineDirections[0] == diagonalDirections[0]
+    && kLineDirections[3] == diagonalDirections[3]
+    && kLineDirections[kRayDirections] == orthogonalDirections[0]
+    && kLineDirections[kLineDirection - 1] == orthogonalDirections[3]);
+
+// The number of squares along each line from each bit square to the edge of the board,
+// for the lines of lineRays.
+struct RayLengths {
+    uint8_t squares[kBitSquares][kLineDirection];
+};
+
+constexpr RayLengths MakeRayLengths() {
+    constexpr int kLast = 7; // the last file and rank number of the bit squares
+    RayLengths    r {};
+    for (int bit = 0; bit < kBitSquares; ++bit) {
+        const int f = bit & 7, k = bit >> 3;
+        const int up = kLast - k, right = kLast - f;
+        const int n[kLineDirection] = { up < right ? up : right, up < f ? up : f,
+            k < right ? k : right, k < f ? k : f, up, k, right, f };
+        for (int line = 0; line < kLineDirection; ++line) r.squares[bit][line] = uint8_t(n[line]);
+    }
+    return r;
+}
+
+inline constexpr RayLengths kRayLengths = MakeRayLengths();
+static_assert(kRayLengths.squares[0][0] == 7 && kRayLengths.squares[0][3] == 0
+    && kRayLengths.squares[63][3] == 7 && kRayLengths.squares[7][1] == 7);
+
+// The moves along one line of a slider: each empty square up to the first piece, then
+// that piece when it is an enemy, in order of distance. The first piece comes from the
+// bitboards, and the ray lengths tell how many empty squares lie before it, so those
+// are written without reading them. Nothing when the pin forbids the line.
+template <int Line>
+[[gnu::always_inline]] inline Move* SliderLine(
+    Move* out, Square q, int qb, Bitboard occupied, uint8_t enemy, int16_t pin) {
+    if (pin != 0 && !Allowed(pin, kLineDirections[Line])) return out;
+    const int length = kRayLengths.squares[qb][Line];
+    if (length == 0) return out;
+    const Bitboard onRay = lineRays[qb][Line] & occupied;
+    const int16_t  d     = kLineDirections[Line];
+    int            empty = length;
+    int            first = 0;
+    if (onRay) {
+        first = NearestBit(onRay, Line);
+        empty = length - kRayLengths.squares[first][Line] - 1;
+    }
+    Square t = q;
+    for (int j = 0; j < empty; ++j) {
+        t   = Square(t + d);
+        out = Put(out, q, t, kEmpty, kEmpty, 0);
+    }
+    if (!onRay) return out;
+    t             = Square(t + d);
+    const Piece p = board[t];
+    return IsPieceOf(p, enemy) ? Put(out, q, t, p, kEmpty, kFlagCapture) : out;
+}
+
+// The capture along one line of a slider, if the first piece on it is an enemy and the
+// pin allows the line. The line number is a template argument, so the bit scan's
+// direction is known when the code is compiled.
+template <int Line>
+[[gnu::always_inline]] inline Move* LineCapture(
+    Move* out, Square q, int qb, Bitboard occupied, Bitboard enemy, int16_t pin) {
+    const Bitboard ray = lineRays[qb][Line];
+    if (!(ray & enemy)) return out;
+    const int first = NearestBit(ray & occupied, Line);
+    if (!((enemy >> first) & 1)) return out;
+    if (pin != 0 && !Allowed(pin, kLineDirections[Line])) return out;
+    const Square t = SquareOfBit(first);
+    return Put(out, q, t, board[t], kEmpty, kFlagCapture);
+}
+
+// The captures along the four lines from First on.
+template <int First>
+[[gnu::always_inline]] inline Move* FourLineCaptures(
+    Move* out, Square q, int qb, Bitboard occupied, Bitboard enemy, int16_t pin) {
+    out = LineCapture<First>(out, q, qb, occupied, enemy, pin);
+    out = LineCapture<First + 1>(out, q, qb, occupied, enemy, pin);
+    out = LineCapture<First + 2>(out, q, qb, occupied, enemy, pin);
+    return LineCapture<First + 3>(out, q, qb, occupied, enemy, pin);
 }
 
 // A slider's captures: the first piece along each line the pin allows, found with a bit
-// scan, when it is an enemy; in the order of SliderRay.
-void SliderCaptures(Buffer& b, Square q, Piece piece, int16_t pin) {
-    const int      qb       = BitOf(q);
-    const Bitboard occupied = OccupiedBits();
-    const Bitboard enemy    = colourBits[o];
-    for (int kind = 0; kind < 2; ++kind) {
-        if (!(piece & (kind == 0 ? kDiagonalMover : kOrthogonalMover))) continue;
-        const int16_t* directions = kind == 0 ? diagonalDirections : orthogonalDirections;
-        for (int i = 0; i < kRayDirections; ++i) {
-            if (pin != 0 && !Allowed(pin, directions[i])) continue;
-            const int      line  = kind * kRayDirections + i;
-            const Bitboard onRay = lineRays[qb][line] & occupied;
-            if (!(onRay & enemy)) continue;
-            const int first = NearestBit(onRay, line);
-            if (!((enemy >> first) & 1)) continue;
-            const Square t = SquareOfBit(first);
-            b.Add(q, t, board[t], kEmpty, kFlagCapture);
-        }
-    }
-}
-
-void SliderMoves(Buffer& b, Square q, Piece piece, bool capturesOnly) {
+// scan, when it is an enemy; in the order of SliderLine.
+Move* SliderCaptures(Move* out, Square q, Piece piece, Bitboard occupied, Bitboard enemy) {
+    const int     qb  = BitOf(q);
     const int16_t pin = pinDirection[q];
-    if (capturesOnly) {
-        SliderCaptures(b, q, piece, pin);
-        return;
-    }
-    if (piece & kDiagonalMover)
-        for (int i = 0; i < kRayDirections; ++i)
-            if (pin == 0 || Allowed(pin, diagonalDirections[i]))
-                SliderRay(b, q, diagonalRays[q][i], capturesOnly);
+    if (piece & kDiagonalMover) out = FourLineCaptures<0>(out, q, qb, occupied, enemy, pin);
     if (piece & kOrthogonalMover)
-        for (int i = 0; i < kRayDirections; ++i)
-            if (pin == 0 || Allowed(pin, orthogonalDirections[i]))
-                SliderRay(b, q, orthogonalRays[q][i], capturesOnly);
+        out = FourLineCaptures<kRayDirections>(out, q, qb, occupied, enemy, pin);
+    return out;
 }
 
-// The king's neighbour in a direction (orthogonal numbers 0-3, diagonal 4-7).
-Square Neighbour(Square k, int i, int16_t& m) {
-    if (i < 4) {
-        m = orthogonalDirections[i];
-        return orthogonalRays[k][i][0];
+// A slider's moves, line by line. A slider whose neighbours along its lines all hold
+// pieces of its own side (as in the opening) has none.
+// The moves along the four lines from First on.
+template <int First>
+[[gnu::always_inline]] inline Move* FourLines(
+    Move* out, Square q, int qb, Bitboard occupied, uint8_t enemy, int16_t pin) {
+    out = SliderLine<First>(out, q, qb, occupied, enemy, pin);
+    out = SliderLine<First + 1>(out, q, qb, occupied, enemy, pin);
+    out = SliderLine<First + 2>(out, q, qb, occupied, enemy, pin);
+    return SliderLine<First + 3>(out, q, qb, occupied, enemy, pin);
+}
+
+Move* SliderMoves(Move* out, Square q, Piece piece, Bitboard occupied, uint8_t enemy) {
+    const int      qb    = BitOf(q);
+    const Bitboard lines = ((piece & kDiagonalMover) ? diagonalLines[qb] : 0)
+        | ((piece & kOrthogonalMover) ? orthogonalLines[qb] : 0);
+    if (!(kingBits[qb] & lines & ~colourBits[Opponent(enemy)])) return out;
+    const int16_t pin = pinDirection[q];
+    if (piece & kDiagonalMover) out = FourLines<0>(out, q, qb, occupied, enemy, pin);
+    if (piece & kOrthogonalMover) out = FourLines<kRayDirections>(out, q, qb, occupied, enemy, pin);
+    return out;
+}
+
+// The king's steps: the orthogonal directions, then the diagonal ones. The board's
+// border cells (kOffBoard) stop the steps that would leave it, so none needs a table.
+inline constexpr int16_t kKingSteps[8] = { 16, -16, 1, -1, 17, 15, -15, -17 };
+static_assert(kKingSteps[0] == orthogonalDirections[0] && kKingSteps[3] == orthogonalDirections[3]
+    && kKingSteps[4] == diagonalDirections[0] && kKingSteps[7] == diagonalDirections[3]);
+
+// The pieces of one colour that attack squares, as bitboards, read once for the tests
+// of a king's destinations.
+struct Attackers {
+    Bitboard diagonal;   // bishops and queens
+    Bitboard orthogonal; // rooks and queens
+    Bitboard knights;
+    Bitboard kings;
+    Bitboard pawns;
+    uint8_t  colour;
+};
+
+Attackers AttackersOf(uint8_t colour) {
+    const Bitboard own = colourBits[colour];
+    return Attackers { DiagonalMoverBits(colour), OrthogonalMoverBits(colour),
+        kindBits[KindSlot(kKnight)] & own, kindBits[KindSlot(kKing)] & own,
+        kindBits[KindSlot(kPawn)] & own, colour };
+}
+
+// Whether the first piece along one of the four lines of a kind (first line number
+// firstLine) from bit is one of the sliders.
+bool SliderOnLines(int bit, Bitboard occupied, Bitboard sliders, int firstLine) {
+    for (int line = firstLine; line < firstLine + kRayDirections; ++line) {
+        const Bitboard ray = lineRays[bit][line];
+        if (!(ray & sliders)) continue;
+        if ((sliders >> NearestBit(ray & occupied, line)) & 1) return true;
     }
-    m = diagonalDirections[i - 4];
-    return diagonalRays[k][i - 4][0];
+    return false;
 }
 
-void KingMoves(Buffer& b, Square k) {
-    const int16_t d0 = checkers[0].direction;
-    const int16_t d1 = checkers[1].direction;
-    for (int i = 0; i < 8; ++i) {
-        int16_t      m;
-        const Square t = Neighbour(k, i, m);
-        if (t == kNoSquare) continue;
-        if (board[t] == kEmpty) {
-            if (m != d0 && m != d1 && -m != d0 && -m != d1 && !IsAttacked(t, o))
-                b.Add(k, t, kEmpty, kEmpty, 0);
-        } else if (IsEnemy(board[t])) {
-            if (-m != d0 && -m != d1 && !IsAttacked(t, o))
-                b.Add(k, t, board[t], kEmpty, kFlagCapture);
+// Whether one of the attackers' sliders reaches the bit square when the board holds
+// the pieces of occupied.
+[[gnu::always_inline]] inline bool SlidersReach(int bit, Bitboard occupied, const Attackers& a) {
+    if ((diagonalLines[bit] & a.diagonal) && SliderOnLines(bit, occupied, a.diagonal, 0))
+        return true;
+    return (orthogonalLines[bit] & a.orthogonal)
+        && SliderOnLines(bit, occupied, a.orthogonal, kRayDirections);
+}
+
+// The squares the attackers' pawns, knights and kings attack.
+Bitboard StepAttacks(const Attackers& a) {
+    Bitboard attacked = PawnAttacks(a.pawns, a.colour);
+    for (Bitboard bb = a.knights; bb; bb &= bb - 1) attacked |= knightBits[std::countr_zero(bb)];
+    for (Bitboard bb = a.kings; bb; bb &= bb - 1) attacked |= kingBits[std::countr_zero(bb)];
+    return attacked;
+}
+
+// Whether one of the attackers reaches the playing square sq when the board holds the
+// pieces of occupied and the steppers attack the squares of stepped: IsAttacked's
+// answer, from the bitboards alone, so a king's own square can be left out of occupied
+// to test its moves with the king lifted.
+[[gnu::always_inline]] inline bool AttackedOn(
+    Square sq, Bitboard occupied, Bitboard stepped, const Attackers& a) {
+    const int bit = BitOf(sq);
+    return ((stepped >> bit) & 1) || SlidersReach(bit, occupied, a);
+}
+
+Move* KingMoves(Move* out, Square k) {
+    const int16_t   d0       = checkers[0].direction;
+    const int16_t   d1       = checkers[1].direction;
+    const Attackers enemy    = AttackersOf(o);
+    const Bitboard  occupied = OccupiedBits();
+    const Bitboard  stepped  = StepAttacks(enemy);
+    for (const int16_t m : kKingSteps) {
+        const Square t = Square(k + m);
+        const Piece  p = board[t];
+        if (p == kEmpty) {
+            if (m != d0 && m != d1 && -m != d0 && -m != d1
+                && !AttackedOn(t, occupied, stepped, enemy))
+                out = Put(out, k, t, kEmpty, kEmpty, 0);
+        } else if (IsPieceOf(p, enemy.colour)) {
+            if (-m != d0 && -m != d1 && !AttackedOn(t, occupied, stepped, enemy))
+                out = Put(out, k, t, p, kEmpty, kFlagCapture);
         }
     }
-    if (checkCount != 0) return;
+    if (checkCount != 0) return out;
     const uint8_t rights = castleRights[pathLength];
     const bool    white  = s == kWhite;
     const Square  e = white ? kE1 : kE8, f = white ? kF1 : kF8, g = white ? kG1 : kG8;
     const Square  d = white ? kD1 : kD8, c = white ? kC1 : kC8, bsq = white ? kB1 : kB8;
     if ((rights & (white ? kWhiteShort : kBlackShort)) && board[f] == kEmpty && board[g] == kEmpty
-        && !IsAttacked(f, o) && !IsAttacked(g, o))
-        b.Add(e, g, kEmpty, kEmpty, kFlagShortCastle);
+        && !AttackedOn(f, occupied, stepped, enemy) && !AttackedOn(g, occupied, stepped, enemy))
+        out = Put(out, e, g, kEmpty, kEmpty, kFlagShortCastle);
     if ((rights & (white ? kWhiteLong : kBlackLong)) && board[bsq] == kEmpty && board[c] == kEmpty
-        && board[d] == kEmpty && !IsAttacked(d, o) && !IsAttacked(c, o))
-        b.Add(e, c, kEmpty, kEmpty, kFlagLongCastle);
+        && board[d] == kEmpty && !AttackedOn(d, occupied, stepped, enemy)
+        && !AttackedOn(c, occupied, stepped, enemy))
+        out = Put(out, e, c, kEmpty, kEmpty, kFlagLongCastle);
+    return out;
 }
 
-// King captures with the king lifted off its square.
-void KingCaptures(Buffer& b, Square k) {
-    if (!(kingBits[BitOf(k)] & colourBits[o])) return; // no enemy piece next to the king
-    const Piece king = board[k];
-    board[k]         = kEmpty;
-    for (int i = 0; i < 8; ++i) {
-        int16_t      m;
-        const Square t = Neighbour(k, i, m);
-        if (t != kNoSquare && IsEnemy(board[t]) && !IsAttacked(t, o))
-            b.Add(k, t, board[t], kEmpty, kFlagCapture);
+// King captures, tested with the king lifted off its square; the caller has seen an
+// enemy piece next to the king.
+[[gnu::noinline]] Move* KingCaptures(Move* out, Square k) {
+    const Attackers enemy    = AttackersOf(o);
+    const Bitboard  occupied = OccupiedBits() & ~squareBits[k];
+    const Bitboard  stepped  = StepAttacks(enemy);
+    for (const int16_t m : kKingSteps) {
+        const Square t = Square(k + m);
+        const Piece  p = board[t];
+        if (IsPieceOf(p, enemy.colour) && !AttackedOn(t, occupied, stepped, enemy))
+            out = Put(out, k, t, p, kEmpty, kFlagCapture);
     }
-    board[k] = king;
+    return out;
 }
 
-// First own slider of the given mover mask along each ray from sq, with its pin allowing
-// that line; calls add(from) for each.
+// Calls add(from) when the first piece along line Line from bit is one of the sliders
+// and its pin allows the line, unless the line runs in skipDirection.
+template <int Line, typename Add>
+[[gnu::always_inline]] inline void OwnSliderOnLine(
+    int bit, Bitboard occupied, Bitboard sliders, int16_t skipDirection, Add& add) {
+    const Bitboard ray = lineRays[bit][Line];
+    if (!(ray & sliders) || kLineDirections[Line] == skipDirection) return;
+    const int first = NearestBit(ray & occupied, Line);
+    if (!((sliders >> first) & 1)) return;
+    const Square from = SquareOfBit(first);
+    if (Allowed(pinDirection[from], kLineDirections[Line])) add(from);
+}
+
+// The first piece along each ray from sq when it is an own slider moving along that
+// line and its pin allows the line, in ray order (diagonals, then orthogonals); calls
+// add(from) for each. The ray in skipDirection is left out.
 template <typename Add> void OwnSlidersReaching(Square sq, int16_t skipDirection, Add add) {
-    RayHit hit;
-    for (int i = 0; i < kRayDirections; ++i) {
-        const int16_t dir = diagonalDirections[i];
-        if (dir != skipDirection && FirstPieceOnRay(kRayWalkLimit, diagonalRays[sq][i], hit)
-            && IsOwn(hit.piece) && (hit.piece & kDiagonalMover)
-            && Allowed(pinDirection[hit.square], dir))
-            add(hit.square);
+    const int      bit        = BitOf(sq);
+    const Bitboard occupied   = OccupiedBits();
+    const Bitboard diagonal   = DiagonalMoverBits(s);
+    const Bitboard orthogonal = OrthogonalMoverBits(s);
+    if (diagonalLines[bit] & diagonal) {
+        OwnSliderOnLine<0>(bit, occupied, diagonal, skipDirection, add);
+        OwnSliderOnLine<1>(bit, occupied, diagonal, skipDirection, add);
+        OwnSliderOnLine<2>(bit, occupied, diagonal, skipDirection, add);
+        OwnSliderOnLine<3>(bit, occupied, diagonal, skipDirection, add);
     }
-    for (int i = 0; i < kRayDirections; ++i) {
-        const int16_t dir = orthogonalDirections[i];
-        if (dir != skipDirection && FirstPieceOnRay(kRayWalkLimit, orthogonalRays[sq][i], hit)
-            && IsOwn(hit.piece) && (hit.piece & kOrthogonalMover)
-            && Allowed(pinDirection[hit.square], dir))
-            add(hit.square);
+    if (orthogonalLines[bit] & orthogonal) {
+        OwnSliderOnLine<kRayDirections>(bit, occupied, orthogonal, skipDirection, add);
+        OwnSliderOnLine<kRayDirections + 1>(bit, occupied, orthogonal, skipDirection, add);
+        OwnSliderOnLine<kRayDirections + 2>(bit, occupied, orthogonal, skipDirection, add);
+        OwnSliderOnLine<kRayDirections + 3>(bit, occupied, orthogonal, skipDirection, add);
     }
 }
 
-void CheckerCaptures(Buffer& b, Square c, int16_t d) {
+// The own knights, not pinned, a knight's move from sq, in the order of knightTargets;
+// calls add(from) for each. The board is read only when the bitboards show one.
+template <typename Add> void OwnKnightsReaching(Square sq, Add add) {
+    if (!(knightBits[BitOf(sq)] & kindBits[KindSlot(kKnight)] & colourBits[s])) return;
+    const Piece knight = Piece(s | kKnight);
+    for (int i = 0; i < kKnightSlots && knightTargets[sq][i] != kNoSquare; ++i) {
+        const Square t = knightTargets[sq][i];
+        if (board[t] == knight && pinDirection[t] == 0) add(t);
+    }
+}
+
+Move* CheckerCaptures(Move* out, Square c, int16_t d) {
     const Piece victim = board[c];
     // 1. Pawns
     for (int j = 0; j < 2; ++j) {
         const Square f = pawnCaptureTargets[o][c][j];
         if (f == kNoSquare || f == Square(c - d)) continue;
         if (board[f] == Piece(s | kPawn) && Allowed(pinDirection[f], int16_t(c - f)))
-            AddPawnCapture(b, f, c);
+            out = AddPawnCapture(out, f, c);
     }
     // 2. En passant of the checking pawn
     const Square behind = Square(s == kWhite ? c + kUp : c - kUp);
@@ -247,18 +427,16 @@ void CheckerCaptures(Buffer& b, Square c, int16_t d) {
         for (Square f : { Square(c + 1), Square(c - 1) }) {
             if (board[f] == Piece(s | kPawn) && Allowed(pinDirection[f], int16_t(behind - f))
                 && EnPassantIsLegal(f, behind))
-                b.Add(f, behind, victim, kEmpty, kFlagEnPassant | kFlagCapture);
+                out = Put(out, f, behind, victim, kEmpty, kFlagEnPassant | kFlagCapture);
         }
     }
     // 3. Knights
-    for (int i = 0; i < kKnightSlots && knightTargets[c][i] != kNoSquare; ++i) {
-        const Square t = knightTargets[c][i];
-        if (board[t] == Piece(s | kKnight) && pinDirection[t] == 0)
-            b.Add(t, c, victim, kEmpty, kFlagCapture);
-    }
+    OwnKnightsReaching(
+        c, [&](Square from) { out = Put(out, from, c, victim, kEmpty, kFlagCapture); });
     // 4. - 5. Sliders
-    OwnSlidersReaching(
-        c, int16_t(-d), [&](Square from) { b.Add(from, c, victim, kEmpty, kFlagCapture); });
+    OwnSlidersReaching(c, int16_t(-d),
+        [&](Square from) { out = Put(out, from, c, victim, kEmpty, kFlagCapture); });
+    return out;
 }
 
 const Square* RayTowards(Square k, int16_t d) {
@@ -269,9 +447,9 @@ const Square* RayTowards(Square k, int16_t d) {
     return nullptr;
 }
 
-void Interpositions(Buffer& b, Square k, Square c, int16_t d) {
+Move* Interpositions(Move* out, Square k, Square c, int16_t d) {
     const Square* ray = RayTowards(k, d);
-    if (ray == nullptr) return;
+    if (ray == nullptr) return out;
     for (int j = 0; ray[j] != kNoSquare && ray[j] != c; ++j) {
         const Square e = ray[j];
         // 1. Pawn pushes onto e
@@ -283,48 +461,63 @@ void Interpositions(Buffer& b, Square k, Square c, int16_t d) {
         }
         if (board[f] == Piece(s | kPawn) && PinAllowsPush(pinDirection[f])) {
             if (OnSeventhRank(f))
-                AddPromotions(b, f, e, kEmpty, kFlagPromotion);
+                out = AddPromotions(out, f, e, kEmpty, kFlagPromotion);
             else
-                b.Add(f, e, kEmpty, kEmpty, double_ ? kFlagDoublePush : 0);
+                out = Put(out, f, e, kEmpty, kEmpty, double_ ? kFlagDoublePush : 0);
         }
         // 2. Knights
-        for (int i = 0; i < kKnightSlots && knightTargets[e][i] != kNoSquare; ++i) {
-            const Square t = knightTargets[e][i];
-            if (board[t] == Piece(s | kKnight) && pinDirection[t] == 0)
-                b.Add(t, e, kEmpty, kEmpty, 0);
-        }
+        OwnKnightsReaching(e, [&](Square from) { out = Put(out, from, e, kEmpty, kEmpty, 0); });
         // 3. - 4. Sliders
-        OwnSlidersReaching(e, 0, [&](Square from) { b.Add(from, e, kEmpty, kEmpty, 0); });
+        OwnSlidersReaching(e, 0, [&](Square from) { out = Put(out, from, e, kEmpty, kEmpty, 0); });
     }
+    return out;
 }
 
-// Evasions; false when there are too many checkers to generate anything.
-bool Evasions(Buffer& b) {
+// Evasions; nullptr when there are too many checkers to generate anything.
+Move* Evasions(Move* out) {
     const Square k = kingSquare[s];
     if (checkCount == 1) {
         const CheckRecord& ch = checkers[0];
-        CheckerCaptures(b, ch.square, ch.direction);
+        out                   = CheckerCaptures(out, ch.square, ch.direction);
         if (ch.direction != 0 && Square(k + ch.direction) != ch.square)
-            Interpositions(b, k, ch.square, ch.direction);
-        KingMoves(b, k);
-        return true;
+            out = Interpositions(out, k, ch.square, ch.direction);
+        return KingMoves(out, k);
     }
-    if (checkCount == 2) {
-        KingMoves(b, k);
-        return true;
-    }
+    if (checkCount == 2) return KingMoves(out, k);
     std::printf("Error (times in check): %d\n", int(checkCount));
-    return false;
+    return nullptr;
 }
 
-uint8_t Finish(Buffer& b, Move*& list) {
-    if (b.count > 0) list = AllocateMoveList(b.moves, b.count);
+// The pawns of the side that may have something to do in GenerateCaptures: those next
+// to a target square diagonally forwards, and those about to promote.
+Bitboard PawnsWithCaptures(uint8_t side, Bitboard targets) {
+    const Bitboard pawns = kindBits[KindSlot(kPawn)] & colourBits[side];
+    if (side == kWhite)
+        return pawns
+            & (((targets >> kLongDiagonalStep) & ~kFileH)
+                | ((targets >> kShortDiagonalStep) & ~kFileA) | kSeventhRank);
+    return pawns
+        & (((targets << kShortDiagonalStep) & ~kFileH) | ((targets << kLongDiagonalStep) & ~kFileA)
+            | kSecondRank);
+}
+
+// Closes the block from start with the moves up to end as the list.
+uint8_t Finish(Move* start, Move* end, Move*& list) {
+    int count = int(end - start);
+    if (count > kMaxGeneratedMoves) count = kMaxGeneratedMoves;
+    Move* const moves = CloseMoveList(start, count);
+    if (count > 0) list = moves;
     ++generatorCalls;
-    movesGenerated += uint32_t(b.count);
-    return uint8_t(b.count);
+    movesGenerated += uint32_t(count);
+    return uint8_t(count);
 }
 
 } // namespace
+
+bool AttackedByBitboards(Square sq, uint8_t colour) {
+    const Attackers a = AttackersOf(colour);
+    return AttackedOn(sq, OccupiedBits(), StepAttacks(a), a);
+}
 
 bool EnPassantIsLegal(Square from, Square to) {
     const uint8_t mover  = board[from] & kColourBit;
@@ -345,59 +538,79 @@ uint8_t GenerateMoves(Move*& list) {
     s = sideToMove;
     o = Opponent(s);
     FindChecksAndPins();
-    Buffer b;
+    Move* const start = OpenMoveList();
     if (checkCount > 0) {
-        if (!Evasions(b)) return 0;
-        return Finish(b, list);
+        Move* const end = Evasions(start);
+        if (end == nullptr) {
+            CloseMoveList(start, 0);
+            return 0;
+        }
+        return Finish(start, end, list);
     }
     // The lists do not change while moves are generated; locals spare the reloads
-    // that the buffer's stores would otherwise force.
-    const PieceEntry* const pieces = pieceList[s];
-    const int               n      = pieceCount[s];
+    // that the moves written would otherwise force.
+    Move*                   out      = start;
+    const uint8_t           own      = s;
+    const Square            ep       = epSquare[pathLength];
+    const PieceEntry* const pieces   = pieceList[own];
+    const int               n        = pieceCount[own];
+    const Bitboard          occupied = OccupiedBits();
+    const Bitboard          targets  = colourBits[o] | squareBits[ep];
     for (int i = 0; i < n; ++i) {
         const Square q = pieces[i].square;
         const Piece  p = pieces[i].piece;
         if (p & kPawn)
-            PawnMoves(b, q);
+            out = PawnMoves(out, q, own, ep, targets);
         else if (p & kKnight)
-            KnightMoves(b, q, false);
+            out = KnightMoves(out, q, o);
         else if (p & kKing)
-            KingMoves(b, q);
+            out = KingMoves(out, q);
         else
-            SliderMoves(b, q, p, false);
+            out = SliderMoves(out, q, p, occupied, o);
     }
-    return Finish(b, list);
+    return Finish(start, out, list);
 }
 
 uint8_t GenerateCaptures(Move*& list) {
-    s = sideToMove;
-    o = Opponent(s);
-    Buffer b;
+    s                 = sideToMove;
+    o                 = Opponent(s);
+    Move* const start = OpenMoveList();
     if (checkCount > 0) {
-        Evasions(b);
-        return Finish(b, list);
+        Move* const end = Evasions(start);
+        return Finish(start, end == nullptr ? start : end, list);
     }
     // The lists do not change while moves are generated; locals spare the reloads
-    // that the buffer's stores would otherwise force.
-    const PieceEntry* const pieces = pieceList[s];
-    const int               n      = pieceCount[s];
+    // that the moves written would otherwise force.
+    Move*                   out      = start;
+    const uint8_t           own      = s;
+    const Square            ep       = epSquare[pathLength];
+    const PieceEntry* const pieces   = pieceList[own];
+    const int               n        = pieceCount[own];
+    const Bitboard          occupied = OccupiedBits();
+    const Bitboard          enemy    = colourBits[o];
+    const Bitboard          targets  = enemy | squareBits[ep];
+    // The list indices of the pawns with something to do, as bits.
+    uint32_t busy = 0;
+    for (Bitboard bb = PawnsWithCaptures(own, targets); bb; bb &= bb - 1)
+        busy |= uint32_t(1) << pieceIndex[SquareOfBit(std::countr_zero(bb))];
     for (int i = 0; i < n; ++i) {
         const Square q = pieces[i].square;
         const Piece  p = pieces[i].piece;
         if (p & kPawn) {
+            if (!((busy >> i) & 1)) continue;
             if (OnSeventhRank(q) && PinAllowsPush(pinDirection[q])
                 && board[pawnPushTargets[s][q][0]] == kEmpty)
-                AddPromotions(b, q, pawnPushTargets[s][q][0], kEmpty, kFlagPromotion);
-            PawnCaptureMoves(b, q);
+                out = AddPromotions(out, q, pawnPushTargets[s][q][0], kEmpty, kFlagPromotion);
+            out = PawnCaptureMoves(out, q, own, ep, targets);
         } else if (p & kKnight) {
-            KnightMoves(b, q, true);
+            out = KnightCaptures(out, q, enemy, o);
         } else if (p & kKing) {
-            KingCaptures(b, q);
+            if (kingBits[BitOf(q)] & enemy) out = KingCaptures(out, q);
         } else {
-            SliderMoves(b, q, p, true);
+            out = SliderCaptures(out, q, p, occupied, enemy);
         }
     }
-    return Finish(b, list);
+    return Finish(start, out, list);
 }
 
 } // namespace quorvel

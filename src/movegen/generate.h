@@ -18,6 +18,10 @@ uint8_t GenerateMoves(Move*& list);
 // Expects the check and pin state to describe the current position.
 uint8_t GenerateCaptures(Move*& list);
 
+// Whether a piece of the colour (kWhite or kBlack) attacks the playing square sq on
+// the current board: IsAttacked's answer, found from the bitboards alone.
+bool AttackedByBitboards(Square sq, uint8_t colour);
+
 // Whether the pawn on from may capture en passant onto to without leaving its own
 // king attacked along any line once both pawns have left their squares.
 bool EnPassantIsLegal(Square from, Square to);

@@ -24,23 +24,21 @@ namespace {
 // or after its release is still reported.
 struct ListBlock {
     ListBlock* nextFree;
-    Move       moves[kMaxGeneratedMoves];
+    Move       moves[kMoveBlockCapacity];
 };
 
 ListBlock* freeBlocks = nullptr;
 
 void MarkUsable(Move* moves, int count) {
     QUORVEL_UNPOISON(moves, sizeof(Move) * size_t(count));
-    QUORVEL_POISON(moves + count, sizeof(Move) * size_t(kMaxGeneratedMoves - count));
+    QUORVEL_POISON(moves + count, sizeof(Move) * size_t(kMoveBlockCapacity - count));
 }
 
 ListBlock* BlockOf(Move* list) {
     return reinterpret_cast<ListBlock*>(reinterpret_cast<char*>(list) - offsetof(ListBlock, moves));
 }
 
-} // namespace
-
-Move* AllocateMoveList(const Move* moves, int count) {
+ListBlock* TakeBlock() {
     ListBlock* block = freeBlocks;
     if (block != nullptr) {
         freeBlocks = block->nextFree;
@@ -48,18 +46,45 @@ Move* AllocateMoveList(const Move* moves, int count) {
         block = static_cast<ListBlock*>(std::malloc(sizeof(ListBlock)));
         if (block == nullptr) AllocationFailed();
     }
+    return block;
+}
+
+void ReturnBlock(ListBlock* block) {
+    MarkUsable(block->moves, 0);
+    block->nextFree = freeBlocks;
+    freeBlocks      = block;
+}
+
+} // namespace
+
+Move* AllocateMoveList(const Move* moves, int count) {
+    ListBlock* block = TakeBlock();
     MarkUsable(block->moves, count);
     std::memcpy(block->moves, moves, sizeof(Move) * size_t(count));
     ++moveListCount;
     return block->moves;
 }
 
+Move* OpenMoveList() {
+    ListBlock* block = TakeBlock();
+    MarkUsable(block->moves, kMoveBlockCapacity);
+    return block->moves;
+}
+
+Move* CloseMoveList(Move* block, int count) {
+    if (count == 0) {
+        ReturnBlock(BlockOf(block));
+        return nullptr;
+    }
+    if (count > kMaxGeneratedMoves) count = kMaxGeneratedMoves;
+    MarkUsable(block, count);
+    ++moveListCount;
+    return block;
+}
+
 void ReleaseMoveList(Move* list) {
     if (list == nullptr) return;
-    ListBlock* block = BlockOf(list);
-    MarkUsable(block->moves, 0);
-    block->nextFree = freeBlocks;
-    freeBlocks      = block;
+    ReturnBlock(BlockOf(list));
     --moveListCount;
 }
 

@@ -262,7 +262,8 @@ TEST(GenerateTest, ThreeCheckersAreReportedAndGiveNoMoves) {
 
 // Properties over every perft position and random playouts from them: no generated
 // move leaves the own king attacked, the capture generator gives exactly the
-// captures and promotions (all moves in check), and the legal-move test agrees.
+// captures and promotions (all moves in check), and the legal-move test and the
+// bitboard attack test agree with the generator and with IsAttacked.
 TEST(GenerateTest, LegalityPropertiesOverPlayouts) {
     std::ifstream            in(DataPath("perft.epd"));
     std::vector<std::string> fens;
@@ -270,7 +271,7 @@ TEST(GenerateTest, LegalityPropertiesOverPlayouts) {
         if (!line.empty()) fens.push_back(line.substr(0, line.find(';')));
     ASSERT_EQ(fens.size(), 18u);
     std::mt19937 random(77);
-    int          checked = 0, inCheck = 0, noMoves = 0;
+    int          checked = 0, inCheck = 0, noMoves = 0, attackMismatches = 0;
     for (const std::string& fen : fens) {
         for (int game = 0; game < 12; ++game) {
             Load(fen);
@@ -285,6 +286,14 @@ TEST(GenerateTest, LegalityPropertiesOverPlayouts) {
                 EXPECT_EQ(std::vector<uint8_t>(board, board + kBoardCells), cells);
                 EXPECT_EQ(keyHistory[pathLength], key);
                 EXPECT_TRUE(PositionIsConsistent("after HasLegalMove", false));
+                // The bitboard attack test that king moves rest on, against IsAttacked.
+                for (int sq = kA1; sq <= kH8; ++sq) {
+                    if (!IsPlayingSquare(sq)) continue;
+                    for (uint8_t colour : { kBlack, kWhite })
+                        if (AttackedByBitboards(Square(sq), colour)
+                            != IsAttacked(Square(sq), colour))
+                            ++attackMismatches;
+                }
                 // The capture generator.
                 Move*             list  = nullptr;
                 const uint8_t     count = GenerateCaptures(list);
@@ -321,6 +330,7 @@ TEST(GenerateTest, LegalityPropertiesOverPlayouts) {
             }
         }
     }
+    EXPECT_EQ(attackMismatches, 0);
     EXPECT_GT(checked, 5000);
     EXPECT_GT(inCheck, 100);
     EXPECT_GT(noMoves, 5);

@@ -68,6 +68,32 @@ TEST(MoveLists, LiveListsStayApartWhileOthersAreReleasedAndReused) {
     EXPECT_EQ(moveListCount, before);
 }
 
+// A generator's block: written to its full capacity, it closes as a list cut to the
+// 8-bit count and is counted live; closed with nothing written, it goes back to the pool
+// uncounted and is the next block handed out.
+TEST(MoveLists, OpenBlocksCloseAsListsCutToTheCountOrGoBack) {
+    const uint16_t before = moveListCount;
+    Move* const    block  = OpenMoveList();
+    const auto     moves  = Tagged(9, kMoveBlockCapacity);
+    std::copy(moves.begin(), moves.end(), block);
+    EXPECT_EQ(moveListCount, before) << "an open block is not yet a list";
+    Move* const list = CloseMoveList(block, kMoveBlockCapacity);
+    ASSERT_EQ(list, block);
+    EXPECT_EQ(moveListCount, before + 1);
+    ExpectTagged(list, 9, kMaxGeneratedMoves);
+
+    Move* const empty = OpenMoveList();
+    EXPECT_NE(empty, list) << "a live list's block handed out again";
+    EXPECT_EQ(CloseMoveList(empty, 0), nullptr);
+    EXPECT_EQ(moveListCount, before + 1);
+    Move* const again = OpenMoveList();
+    EXPECT_EQ(again, empty) << "the block closed empty is reused first";
+    EXPECT_EQ(CloseMoveList(again, 0), nullptr);
+    ExpectTagged(list, 9, kMaxGeneratedMoves);
+    ReleaseMoveList(list);
+    EXPECT_EQ(moveListCount, before);
+}
+
 // A list is usable up to its count only, and not at all once released: the sanitizer
 // build reports either access even though the block stays with the engine.
 TEST(MoveLists, AccessPastTheCountOrAfterReleaseIsReportedBySanitizer) {
