@@ -7,6 +7,7 @@
 
 #include "position/keys.h"
 #include "position/move.h"
+#include "search/stats.h"
 
 namespace quorvel {
 
@@ -22,10 +23,11 @@ struct TtEntry {
 static_assert(sizeof(TtEntry) == 20, "a table entry is 20 bytes");
 
 // Bound flags.
-inline constexpr uint8_t kBoundEmpty = 0;
-inline constexpr uint8_t kBoundExact = 1;
-inline constexpr uint8_t kBoundUpper = 2;
-inline constexpr uint8_t kBoundLower = 3;
+inline constexpr uint8_t  kBoundEmpty   = 0;
+inline constexpr uint8_t  kBoundExact   = 1;
+inline constexpr uint8_t  kBoundUpper   = 2;
+inline constexpr uint8_t  kBoundLower   = 3;
+inline constexpr uint32_t kTagBoundMask = 3; // the bound flag's bits of an entry's tag
 
 inline constexpr int     kDefaultTtBits  = 19;
 inline constexpr int     kMinTtIndexBits = 7;
@@ -105,8 +107,22 @@ inline void PrefetchChildSlots(const Move* list, int count) {
     for (int i = 0; i < count; ++i) PrefetchTableSlots(ApproximateKeyAfter(list[i], shared));
 }
 
+// The probe of an index whose first slot holds an entry (see ProbeTable).
+bool ProbeOccupiedIndex(const HashKey& key, uint32_t index, ProbeResult& out);
+
 // Looks the key up; on a hit fills the result with the stored data and decoded move.
-bool ProbeTable(const HashKey& key, ProbeResult& out);
+// Most probes of a search meet an empty first slot: that answer is inline here, the
+// rest is ProbeOccupiedIndex.
+inline bool ProbeTable(const HashKey& key, ProbeResult& out) {
+    out.depth = -1;
+    if (transTable == nullptr) return false;
+    const uint32_t i = TableIndex(key);
+    if ((TableSlot(i, 0).tag & kTagBoundMask) == kBoundEmpty) {
+        ++stats.ttReads;
+        return false;
+    }
+    return ProbeOccupiedIndex(key, i, out);
+}
 
 void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, int16_t value,
     uint32_t count, uint16_t stamp);
