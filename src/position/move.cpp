@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "eval/pst.h"
-#include "hash/trans_table.h"
 #include "main/settings.h"
 #include "position/bitboards.h"
 #include "position/game_state.h"
@@ -302,9 +301,6 @@ void MakeMove(const Move& m) {
     K ^= movedHash;
     keyHistory[n] = K;
     sideToMove    = o;
-
-    // The new position is probed next: start fetching its table slots now.
-    PrefetchTableSlots(K);
 }
 
 void UnmakeMove() {
