@@ -94,9 +94,9 @@ inline void PrefetchLine(const void* address) {
 // changes nothing. The index is the probe's, so the addresses lie inside the table.
 inline void PrefetchTableSlots(const HashKey& key) {
     if (transTable == nullptr) return;
-    const uint32_t i = TableIndex(key);
-    PrefetchLine(&TableSlot(i, 0));
-    PrefetchLine(&TableSlot(i, 1));
+    const TtEntry* const first = &TableSlot(TableIndex(key), 0);
+    PrefetchLine(first);
+    PrefetchLine(first + (uint32_t(1) << nrTtBits)); // the second slot, half a table on
 }
 
 // Fetches ahead the slots of every child in a move list of the current position, from
