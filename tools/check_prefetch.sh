@@ -39,7 +39,7 @@ summary=$(awk '
         next
     }
     /\tprefetch/ { prefetches[name]++ }
-    /\tcall / && match($0, /<[^>]*>/) {
+    /\tcallq? / && match($0, /<[^>]*>/) {
         callee = substr($0, RSTART + 1, RLENGTH - 2)
         calls[name "\t" callee] = 1
     }
