@@ -47,8 +47,8 @@ extern int        useFlag;       // one-slot table: an exact result displaces a 
 extern int        timeStamp;     // old entries give way when stored over
 extern KeepMethod keepMethod;    // the replacement policy in force
 extern int        ttAgeLimit;    // age in half-moves beyond which an entry is old
-extern TtEntry*   transTable; // 2^(nrTtBits + 1) entries: the two slots of each index side by side
-extern uint64_t   ttEntryCount; // entries allocated
+extern TtEntry*   transTable;    // 2^(nrTtBits + 1) entries: every first slot, then every second
+extern uint64_t   ttEntryCount;  // entries allocated
 
 struct ProbeResult {
     int8_t   depth; // -1 when not found
