@@ -25,7 +25,7 @@ uint64_t   ttEntryCount = 0;
 
 namespace {
 
-constexpr uint32_t kFlagMask      = 3;
+constexpr uint32_t kFlagMask      = kTagBoundMask;
 constexpr int      kDepthShift    = 2;
 constexpr uint32_t kDepthMask     = 31;
 constexpr uint32_t kValueMask     = 0x7FFF;
@@ -194,16 +194,11 @@ void FreeTransTable() {
     ttEntryCount = 0;
 }
 
-bool ProbeTable(const HashKey& key, ProbeResult& out) {
-    out.depth = -1;
-    if (transTable == nullptr) return false;
-    const uint32_t i     = TableIndex(key);
+// The first slot holds an entry: one read when it is the key's (or the table has one slot
+// per index), two when the second slot is looked at as well.
+bool ProbeOccupiedIndex(const HashKey& key, uint32_t i, ProbeResult& out) {
     const TtEntry* found = nullptr;
     const TtEntry& first = TableSlot(i, 0);
-    if ((first.tag & kFlagMask) == kBoundEmpty) {
-        ++stats.ttReads;
-        return false;
-    }
     if (HoldsKey(first, key)) {
         ++stats.ttReads;
         found = &first;

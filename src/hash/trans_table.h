@@ -7,6 +7,7 @@
 
 #include "position/keys.h"
 #include "position/move.h"
+#include "search/stats.h"
 
 namespace quorvel {
 
@@ -22,10 +23,11 @@ struct TtEntry {
 static_assert(sizeof(TtEntry) == 20, "a table entry is 20 bytes");
 
 // Bound flags.
-inline constexpr uint8_t kBoundEmpty = 0;
-inline constexpr uint8_t kBoundExact = 1;
-inline constexpr uint8_t kBoundUpper = 2;
-inline constexpr uint8_t kBoundLower = 3;
+inline constexpr uint8_t  kBoundEmpty   = 0;
+inline constexpr uint8_t  kBoundExact   = 1;
+inline constexpr uint8_t  kBoundUpper   = 2;
+inline constexpr uint8_t  kBoundLower   = 3;
+inline constexpr uint32_t kTagBoundMask = 3; // the bound flag's bits of an entry's tag
 
 inline constexpr int     kDefaultTtBits  = 19;
 inline constexpr int     kMinTtIndexBits = 7;
@@ -45,8 +47,8 @@ extern int        useFlag;       // one-slot table: an exact result displaces a 
 extern int        timeStamp;     // old entries give way when stored over
 extern KeepMethod keepMethod;    // the replacement policy in force
 extern int        ttAgeLimit;    // age in half-moves beyond which an entry is old
-extern TtEntry*   transTable; // 2^(nrTtBits + 1) entries: the two slots of each index side by side
-extern uint64_t   ttEntryCount; // entries allocated
+extern TtEntry*   transTable;    // 2^(nrTtBits + 1) entries: every first slot, then every second
+extern uint64_t   ttEntryCount;  // entries allocated
 
 struct ProbeResult {
     int8_t   depth; // -1 when not found
@@ -92,9 +94,9 @@ inline void PrefetchLine(const void* address) {
 // changes nothing. The index is the probe's, so the addresses lie inside the table.
 inline void PrefetchTableSlots(const HashKey& key) {
     if (transTable == nullptr) return;
-    const uint32_t i = TableIndex(key);
-    PrefetchLine(&TableSlot(i, 0));
-    PrefetchLine(&TableSlot(i, 1));
+    const TtEntry* const first = &TableSlot(TableIndex(key), 0);
+    PrefetchLine(first);
+    PrefetchLine(first + (uint32_t(1) << nrTtBits)); // the second slot, half a table on
 }
 
 // Fetches ahead the slots of every child in a move list of the current position, from
@@ -105,8 +107,22 @@ inline void PrefetchChildSlots(const Move* list, int count) {
     for (int i = 0; i < count; ++i) PrefetchTableSlots(ApproximateKeyAfter(list[i], shared));
 }
 
+// The probe of an index whose first slot holds an entry (see ProbeTable).
+bool ProbeOccupiedIndex(const HashKey& key, uint32_t index, ProbeResult& out);
+
 // Looks the key up; on a hit fills the result with the stored data and decoded move.
-bool ProbeTable(const HashKey& key, ProbeResult& out);
+// Most probes of a search meet an empty first slot: that answer is inline here, the
+// rest is ProbeOccupiedIndex.
+inline bool ProbeTable(const HashKey& key, ProbeResult& out) {
+    out.depth = -1;
+    if (transTable == nullptr) return false;
+    const uint32_t i = TableIndex(key);
+    if ((TableSlot(i, 0).tag & kTagBoundMask) == kBoundEmpty) {
+        ++stats.ttReads;
+        return false;
+    }
+    return ProbeOccupiedIndex(key, i, out);
+}
 
 void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, int16_t value,
     uint32_t count, uint16_t stamp);

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "eval/pst.h"
-#include "hash/trans_table.h"
 #include "main/settings.h"
 #include "position/bitboards.h"
 #include "position/game_state.h"
@@ -394,9 +393,6 @@ template <bool Special> [[gnu::always_inline]] inline void MakeMoveOfKind(const 
     K ^= movedHash;
     keyHistory[n] = K;
     sideToMove    = o;
-
-    // The new position is probed next: start fetching its table slots now.
-    PrefetchTableSlots(K);
 
     if (!Special && (!(P & kKindMask) || reportVictim)) [[unlikely]]
         ReportMakeTables(s, P, reportVictim, q);
