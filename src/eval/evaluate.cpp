@@ -10,9 +10,9 @@ namespace quorvel {
 
 int16_t Evaluate(int8_t ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttNodes) {
     // 1. Probe on request. The legal-move test neither reads nor changes what the probe
-    // reads or counts, so it runs between the request for the table's slots (MakeMove
-    // asks for them when it forms the key) and the probe itself, which then finds them
-    // in the cache.
+    // reads or counts, so it runs between the request for the table's slots (the parent
+    // asked for them when its move list was made) and the probe itself, which then
+    // finds them in the cache.
     const bool probe        = ttDepth == kProbeRequest;
     const bool hasLegalMove = HasLegalMove();
     if (probe) {
