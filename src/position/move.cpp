@@ -118,15 +118,21 @@ HashKey CastlingKey(uint8_t right) {
     pieceCount[colour]   = uint8_t(i + 1);
 }
 
-// Moves whatever stands on from to the empty square to (board, bitboards, index, list
-// entry).
+// Moves the piece that the bitboards hold on from to the square to, which the board,
+// bitboards and lists hold empty (board, bitboards, index, list entry).
+[[gnu::always_inline]] inline void MovePiece(uint8_t colour, Piece piece, Square from, Square to) {
+    MovePieceBits(piece, from, to);
+    board[to]                   = piece;
+    board[from]                 = kEmpty;
+    const uint8_t i             = pieceIndex[from];
+    pieceIndex[to]              = i;
+    pieceList[colour][i].square = to;
+    pieceIndex[from]            = 0;
+}
+
+// Moves whatever stands on from to the empty square to.
 [[gnu::always_inline]] inline void Relocate(uint8_t colour, Square from, Square to) {
-    MovePieceBits(board[from], from, to);
-    board[to]                                = board[from];
-    board[from]                              = kEmpty;
-    pieceIndex[to]                           = pieceIndex[from];
-    pieceList[colour][pieceIndex[to]].square = to;
-    pieceIndex[from]                         = 0;
+    MovePiece(colour, board[from], from, to);
 }
 
 struct CastleRook {
@@ -371,14 +377,7 @@ template <bool Special> [[gnu::always_inline]] inline void MakeMoveOfKind(const 
     if (Special) K ^= MakeSpecialPart(m, s);
 
     // 12. The piece moves
-    const Piece moved = (Special && (m.flags & kFlagPromotion)) ? m.promotion : P;
-    MovePieceBits(moved, from, to);
-    board[to]              = moved;
-    board[from]            = kEmpty;
-    const uint8_t i        = pieceIndex[from];
-    pieceIndex[to]         = i;
-    pieceList[s][i].square = to;
-    pieceIndex[from]       = 0;
+    MovePiece(s, (Special && (m.flags & kFlagPromotion)) ? m.promotion : P, from, to);
 
     // 13. En-passant square
     if (m.flags & kFlagDoublePush) {
@@ -418,13 +417,7 @@ template <bool Special> [[gnu::always_inline]] inline void UnmakeMoveOfKind(uint
 
     // 3. The piece returns
     const Piece back = board[to];
-    MovePieceBits(back, to, from);
-    board[from]            = back;
-    board[to]              = kEmpty;
-    const uint8_t i        = pieceIndex[to];
-    pieceIndex[from]       = i;
-    pieceList[s][i].square = from;
-    pieceIndex[to]         = 0;
+    MovePiece(s, back, to, from);
     if (back & kKing) kingSquare[s] = from;
 
     // 4. - 5. Promotion, castling's rook, en passant; a capture's victim returns
