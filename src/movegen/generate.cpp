@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <type_traits>
 
 #include "movegen/attacks.h"
 #include "movegen/move_list.h"
@@ -212,14 +213,15 @@ template <int Line>
     return Put(out, q, t, board[t], kEmpty, kFlagCapture);
 }
 
-// The captures along the four lines from First on.
-template <int First>
-[[gnu::always_inline]] inline Move* FourLineCaptures(
-    Move* out, Square q, int qb, Bitboard occupied, Bitboard enemy, int16_t pin) {
-    out = LineCapture<First>(out, q, qb, occupied, enemy, pin);
-    out = LineCapture<First + 1>(out, q, qb, occupied, enemy, pin);
-    out = LineCapture<First + 2>(out, q, qb, occupied, enemy, pin);
-    return LineCapture<First + 3>(out, q, qb, occupied, enemy, pin);
+// Applies a line's step to the four lines from First on, in line order; the step
+// receives the line number as a compile-time constant, so each line's code is fixed
+// when compiled.
+template <int First, typename Step>
+[[gnu::always_inline]] inline Move* OverFourLines(Move* out, Step step) {
+    out = step(out, std::integral_constant<int, First> {});
+    out = step(out, std::integral_constant<int, First + 1> {});
+    out = step(out, std::integral_constant<int, First + 2> {});
+    return step(out, std::integral_constant<int, First + 3> {});
 }
 
 // A slider's captures: the first piece along each line the pin allows, found with a bit
@@ -227,32 +229,25 @@ template <int First>
 Move* SliderCaptures(Move* out, Square q, Piece piece, Bitboard occupied, Bitboard enemy) {
     const int     qb  = BitOf(q);
     const int16_t pin = pinDirection[q];
-    if (piece & kDiagonalMover) out = FourLineCaptures<0>(out, q, qb, occupied, enemy, pin);
-    if (piece & kOrthogonalMover)
-        out = FourLineCaptures<kRayDirections>(out, q, qb, occupied, enemy, pin);
+    const auto    step
+        = [&](Move* at, auto line) { return LineCapture<line()>(at, q, qb, occupied, enemy, pin); };
+    if (piece & kDiagonalMover) out = OverFourLines<0>(out, step);
+    if (piece & kOrthogonalMover) out = OverFourLines<kRayDirections>(out, step);
     return out;
 }
 
 // A slider's moves, line by line. A slider whose neighbours along its lines all hold
 // pieces of its own side (as in the opening) has none.
-// The moves along the four lines from First on.
-template <int First>
-[[gnu::always_inline]] inline Move* FourLines(
-    Move* out, Square q, int qb, Bitboard occupied, uint8_t enemy, int16_t pin) {
-    out = SliderLine<First>(out, q, qb, occupied, enemy, pin);
-    out = SliderLine<First + 1>(out, q, qb, occupied, enemy, pin);
-    out = SliderLine<First + 2>(out, q, qb, occupied, enemy, pin);
-    return SliderLine<First + 3>(out, q, qb, occupied, enemy, pin);
-}
-
 Move* SliderMoves(Move* out, Square q, Piece piece, Bitboard occupied, uint8_t enemy) {
     const int      qb    = BitOf(q);
     const Bitboard lines = ((piece & kDiagonalMover) ? diagonalLines[qb] : 0)
         | ((piece & kOrthogonalMover) ? orthogonalLines[qb] : 0);
     if (!(kingBits[qb] & lines & ~colourBits[Opponent(enemy)])) return out;
     const int16_t pin = pinDirection[q];
-    if (piece & kDiagonalMover) out = FourLines<0>(out, q, qb, occupied, enemy, pin);
-    if (piece & kOrthogonalMover) out = FourLines<kRayDirections>(out, q, qb, occupied, enemy, pin);
+    const auto    step
+        = [&](Move* at, auto line) { return SliderLine<line()>(at, q, qb, occupied, enemy, pin); };
+    if (piece & kDiagonalMover) out = OverFourLines<0>(out, step);
+    if (piece & kOrthogonalMover) out = OverFourLines<kRayDirections>(out, step);
     return out;
 }
 
