@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Plays Quorvel against another xboard engine under xboard itself and sums up the games.
 
-xboard runs in match mode under a virtual X server (xvfb-run), with HOME pointed at a
+xboard runs in match mode under a virtual X server of its own, with HOME pointed at a
 scratch folder so that its settings file never lands in the real home. Quorvel is always
 xboard's first engine; xboard alternates the colours from game to game, so odd games have
 Quorvel as White and even games as Black. Every game of the PGN record is classified:
@@ -34,7 +34,8 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+from virtual_display import DisplayError, VirtualDisplay
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ENGINE_NAME = "Quorvel"
@@ -214,27 +215,13 @@ def ini_time_adjust(path):
     return int(found[-1]) if found and int(found[-1]) != 0 else 0
 
 
-def free_display(first):
-    """The first display number from `first` on whose X lock file is absent (None: any)."""
-    if first is None:
-        return None
-    number = first
-    while os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
-        number += 1
-    return number
-
-
-def build_command(args, run_dir, out_dir, index, display):
+def build_command(args, run_dir, out_dir, index):
     """The xboard command line of one match; the records go to run_dir."""
     pgn = os.path.join(run_dir, "games.pgn")
     log = os.path.join(run_dir, "xboard-debug.log")
     engine_dir = os.path.join(out_dir, "engine")
     opponent_dir = os.path.join(out_dir, "opponent")
-    cmd = ["xvfb-run"]
-    cmd += ["-n", str(display)] if display is not None else ["-a"]
-    cmd += ["-e", os.path.join(run_dir, "xvfb-errors.txt")]
-    cmd += ["-s", "-screen 0 1024x768x24"]
-    cmd += [find_program("xboard"),
+    cmd = [find_program("xboard"),
             "-fcp", os.path.abspath(args.engine), "-fd", engine_dir,
             "-scp", find_program(args.opponent), "-sd", opponent_dir,
             "-mg", str(args.games),
@@ -260,29 +247,24 @@ def build_command(args, run_dir, out_dir, index, display):
 
 
 def run_xboard(args, run_dir, out_dir, index, env):
-    """Runs one xboard match; returns its exit status (or "timeout").
-
-    A virtual X server that fails to start (seen when several start at the same moment
-    on a loaded machine) is retried on another display number."""
-    display = args.display
-    for attempt in range(4):
-        number = free_display(display)
-        cmd, pgn, log = build_command(args, run_dir, out_dir, index, number)
-        for stale in (pgn, log):  # xboard appends to an existing record
-            if os.path.exists(stale):
-                os.remove(stale)
-        output_name = os.path.join(run_dir, "xboard-output.txt")
-        with open(output_name, "w") as output:
+    """Runs one xboard match on a virtual X server of its own; returns xboard's exit
+    status, "timeout", or "no X server"."""
+    cmd, pgn, log = build_command(args, run_dir, out_dir, index)
+    for stale in (pgn, log):  # xboard appends to an existing record
+        if os.path.exists(stale):
+            os.remove(stale)
+    try:
+        with VirtualDisplay(errors=os.path.join(run_dir, "xvfb-errors.txt")) as screen, \
+                open(os.path.join(run_dir, "xboard-output.txt"), "w") as output:
             try:
-                status = subprocess.run(cmd, env=env, stdout=output, stderr=subprocess.STDOUT,
-                                        timeout=args.timeout, cwd=run_dir).returncode
+                return subprocess.run(cmd, env=dict(env, DISPLAY=screen.display), stdout=output,
+                                      stderr=subprocess.STDOUT, timeout=args.timeout,
+                                      cwd=run_dir).returncode
             except subprocess.TimeoutExpired:
-                status = "timeout"
-        if status == 0 or "Xvfb failed to start" not in open(output_name).read():
-            return status
-        time.sleep(1 + attempt * 2)
-        display = None if number is None else number + 1
-    return status
+                return "timeout"
+    except DisplayError as error:
+        print(error, file=sys.stderr)
+        return "no X server"
 
 
 def run_match(args):
@@ -430,8 +412,6 @@ def main():
     parser.add_argument("--opening", help="PGN file whose first game gives the opening moves")
     parser.add_argument("--ini", help="quorvel.ini to place in the engine's working folder")
     parser.add_argument("--out", help="folder for the records and logs (default: a new temp folder)")
-    parser.add_argument("--display", type=int,
-                        help="first X display number to try (default: xvfb-run picks one)")
     parser.add_argument("--timeout", type=int, default=3600, help="seconds before xboard is killed")
     parser.add_argument("--json", help="also write the summary as JSON to this file")
     parser.add_argument("--limit-margin-ms", type=int, default=250,
@@ -449,7 +429,7 @@ def main():
     if not os.access(args.engine, os.X_OK):
         print(f"engine not found: {args.engine}", file=sys.stderr)
         return 2
-    for program in ("xvfb-run", "xboard", args.opponent):
+    for program in ("Xvfb", "xboard", args.opponent):
         if not os.access(find_program(program), os.X_OK):
             print(f"program not found: {program}", file=sys.stderr)
             return 2

@@ -12,7 +12,7 @@ Two sessions:
 Either session ends with Quit; it fails on an engine error, an illegal move, or an
 abnormal ending. xboard's debug log stays in the output folder.
 
-Usage: gui_session.py --engine PATH --out DIR --session analysis|move-now [--display N]
+Usage: gui_session.py --engine PATH --out DIR --session analysis|move-now
 """
 import argparse
 import os
@@ -22,14 +22,15 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from virtual_display import VirtualDisplay  # noqa: E402
+
 SCREEN = "1024x768x24"
 SQUARE = 50          # xboard's square on this screen, 49 pixels and a line of 1
 BOARD_LINE = 1
 SETTLE = 2.5         # seconds the engine is given to think after each action
 START_TIMEOUT = 60   # seconds for xboard and the engine to come up
 END_TIMEOUT = 60     # seconds for everything to end after Quit
-XVFB_TIMEOUT = 30    # seconds for the virtual X server to answer
-XVFB_ATTEMPTS = 4
 MOVE_NOW_BOUND = 20000  # milliseconds from Move Now to the move, however loaded the machine
 
 GAME = '[Event "analysis"]\n[White "w"]\n[Black "b"]\n[Result "*"]\n\n1. e4 e5 2. Nf3 Nc6 *\n'
@@ -65,22 +66,8 @@ class Session:
         self.log = os.path.join(self.out, "xboard-debug.log")
         if os.path.exists(self.log):
             os.remove(self.log)
-        self.xvfb = None
-        number = args.display
-        for _ in range(XVFB_ATTEMPTS):
-            while os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
-                number += 1
-            self.display = f":{number}"
-            self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", SCREEN],
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            # The server is up once it answers; one that ended lost its number to another.
-            if wait_for(lambda: self.xvfb.poll() is not None
-                        or xdotool(self.display, "getdisplaygeometry").strip() != "", XVFB_TIMEOUT) \
-                    and self.xvfb.poll() is None:
-                break
-            self.xvfb.kill()
-            self.xvfb.wait()
-            number += 1
+        self.screen = VirtualDisplay(SCREEN, errors=os.path.join(self.out, "xvfb-errors.txt"))
+        self.display = self.screen.start()
         self.xboard = None
         self.window = None
 
@@ -101,6 +88,11 @@ class Session:
             self.window = min(ids, key=int) if ids else None
             return self.window is not None and "feature done=1" in read(self.log)
         return wait_for(found, START_TIMEOUT)
+
+    def output_tail(self):
+        """xboard's last words on its output, for a start that failed."""
+        text = read(os.path.join(self.out, "xboard-output.txt")).strip().splitlines()[-3:]
+        return "".join(f"\n  xboard: {line}" for line in text)
 
     def key(self, keys):
         # Without a window manager the keys go to the window under the pointer.
@@ -138,8 +130,7 @@ class Session:
             except subprocess.TimeoutExpired:
                 self.xboard.kill()
                 status = "timeout"
-        self.xvfb.terminate()
-        self.xvfb.wait()
+        self.screen.stop()
         return status
 
 
@@ -211,7 +202,6 @@ def main():
     parser.add_argument("--engine", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--session", choices=["analysis", "move-now"], required=True)
-    parser.add_argument("--display", type=int, default=700)
     args = parser.parse_args()
     session = Session(args)
     failures = []
@@ -221,7 +211,7 @@ def main():
             with open(game, "w") as f:
                 f.write(GAME)
             if not session.start(["-lgf", game, "-lgi", "1", "-initialMode", "Analysis"]):
-                failures.append("xboard or the engine did not come up")
+                failures.append("xboard or the engine did not come up" + session.output_tail())
             else:
                 time.sleep(SETTLE)
                 for keys in ("alt+Right", "alt+Right", "alt+Left"):
@@ -231,7 +221,7 @@ def main():
                 time.sleep(SETTLE)
         else:
             if not session.start(["-st", "60", "-initialMode", "MachineWhite"]):
-                failures.append("xboard or the engine did not come up")
+                failures.append("xboard or the engine did not come up" + session.output_tail())
             else:
                 time.sleep(SETTLE)
                 session.key("ctrl+m")

@@ -24,6 +24,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from virtual_display import VirtualDisplay  # noqa: E402
+
 ENGINE_LINE = re.compile(r"^\d+ <first\s?: ?(.*)$")
 GUI_LINE = re.compile(r"^\d+ >first\s?: ?(.*)$")
 COORDINATE = re.compile(r"^[a-h][1-8][a-h][1-8][qrbn]?$")
@@ -32,13 +35,6 @@ WAIT_SECONDS = 60  # for a move from either side; generous for a loaded machine
 
 def find_program(name):
     return shutil.which(name) or shutil.which(name, path="/usr/games") or name
-
-
-def free_display(first):
-    number = first
-    while os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
-        number += 1
-    return number
 
 
 def coordinates(text, white_moves):
@@ -116,11 +112,8 @@ def play(args):
     log_path = os.path.join(out, "xboard-debug.log")
     if os.path.exists(log_path):
         os.remove(log_path)
-    display = free_display(args.display)
-    xvfb = subprocess.Popen(["Xvfb", f":{display}", "-ac", "-screen", "0", "1024x768x24"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1)
-    env = dict(os.environ, DISPLAY=f":{display}", HOME=os.path.join(out, "home"))
+    screen = VirtualDisplay(errors=os.path.join(out, "xvfb-errors.txt"))
+    env = dict(os.environ, DISPLAY=screen.start(), HOME=os.path.join(out, "home"))
     env["PATH"] = env.get("PATH", "") + ":/usr/games"
     cmd = [find_program("xboard"), "-fcp", os.path.abspath(args.engine),
            "-fd", os.path.join(out, "engine"), "-initialMode", args.mode,
@@ -142,8 +135,7 @@ def play(args):
             xboard.wait(timeout=10)
         except subprocess.TimeoutExpired:
             xboard.kill()
-        xvfb.terminate()
-        xvfb.wait()
+        screen.stop()
     return failures
 
 
@@ -224,7 +216,6 @@ def main():
     parser.add_argument("--peer", default=find_program("hoichess"),
                         help="the engine that chooses the human's moves")
     parser.add_argument("--out", required=True, help="folder for the debug log")
-    parser.add_argument("--display", type=int, default=800, help="first X display to try")
     args = parser.parse_args()
     failures = play(args)
     for failure in failures:

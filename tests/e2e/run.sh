@@ -27,7 +27,7 @@ root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
 here="$root/tests/e2e"
 match="$root/tools/match.py"
 
-for program in xvfb-run Xvfb xdotool xboard hoichess fairymax polyglot stockfish python3; do
+for program in Xvfb xdotool xboard hoichess fairymax polyglot stockfish python3; do
   if ! command -v "$program" > /dev/null && [ ! -x "/usr/games/$program" ]; then
     echo "e2e: $program is missing (tools/ensure-packages.sh installs it)" >&2
     exit 1
@@ -47,25 +47,23 @@ rm -rf "$results"
 mkdir -p "$results"
 printf '*coordinate_moves 1\n' > "$results/coordinate.ini"
 
-# Display numbers for this run's X servers, away from the usual :99 of xvfb-run -a.
-display=$((500 + ($$ % 100) * 20))
+# Every match, session and human game runs on an X server of its own, on a display
+# number the server picks itself.
 
 # name, then the arguments of tools/match.py
 scenario() {
   local name=$1
   shift
-  display=$((display + 1))
   python3 "$match" --engine "$engine" --out "$results/$name" --json "$results/$name.json" \
-    --display "$display" --timeout 900 "$@" > "$results/$name.txt" 2>&1
+    --timeout 900 "$@" > "$results/$name.txt" 2>&1
   echo $? > "$results/$name.status"
 }
 
 # name: a session of tests/e2e/gui_session.py
 session() {
   local name=$1
-  display=$((display + 1))
   python3 "$here/gui_session.py" --engine "$engine" --out "$results/$name" --session "$name" \
-    --display "$display" > "$results/$name.txt" 2>&1
+    > "$results/$name.txt" 2>&1
   echo $? > "$results/$name.status"
 }
 
@@ -76,7 +74,7 @@ human() {
   local name=$1
   shift
   if python3 "$here/human_game.py" --engine "$engine" --out "$results/$name" \
-    --display $((display + 60)) "$@" > "$results/$name.txt" 2>&1; then
+    "$@" > "$results/$name.txt" 2>&1; then
     echo 0 > "$results/$name.status"
   else
     echo 1 > "$results/$name.status"
@@ -129,7 +127,7 @@ scenario set-up-rights --games 2 --tc 0:10 --inc 0.3 --positions "$here/set_up_r
 sleep 1
 # The illegal position: one game, Quorvel as White; its summary is judged below, since
 # the GUI can only end such a game by the clock.
-python3 "$match" --engine "$engine" --out "$results/illegal-position" --display $((display + 40)) \
+python3 "$match" --engine "$engine" --out "$results/illegal-position" \
   --timeout 120 --games 1 --tc 0:05 --inc 0 --positions "$here/illegal_position.fen" \
   > "$results/illegal-position.log" 2>&1 &
 sleep 1

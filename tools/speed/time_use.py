@@ -12,7 +12,7 @@ own delays. Not run by CI: it takes several minutes.
 
   tools/speed/time_use.py [--engine PATH] [--games N] [--opponent NAME] [--out DIR]
 
-Needs xboard, xvfb-run and the opponent (hoichess by default), as tools/match.py does.
+Needs xboard, Xvfb and the opponent (hoichess by default), as tools/match.py does.
 """
 import argparse
 import os
@@ -74,7 +74,7 @@ def main():
         folder = os.path.join(out, f"control-{number + 1}")
         cmd = [sys.executable, os.path.join(ROOT, "tools", "match.py"), "--engine", args.engine,
                "--games", str(args.games), "--opponent", args.opponent, "--out", folder,
-               "--display", str(800 + 40 * number), "--timeout", "3600"] + control
+               "--timeout", "3600"] + control
         log = open(os.path.join(out, f"control-{number + 1}.txt"), "w")
         runs.append((name, folder, subprocess.Popen(cmd, stdout=log, stderr=subprocess.STDOUT)))
     for name, folder, process in runs:
