@@ -14,9 +14,11 @@ bool    seedPinned    = false;
 int64_t pinnedSeconds = 0;
 } // namespace
 
+// The steady clock: a step of the system clock (a time server's correction, a date
+// set by hand) must not stretch a search past its deadline or cut it short.
 int64_t NowMs() {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 double WallSeconds() {

@@ -8,10 +8,11 @@
 
 namespace quorvel {
 
-// Wall clock in whole seconds * 1000 + milliseconds.
+// The clock that deadlines and elapsed times are read from, in whole seconds * 1000 +
+// milliseconds: a monotonic clock from an arbitrary start, never the calendar time.
 int64_t NowMs();
 
-// Wall clock in seconds with millisecond resolution.
+// The same clock in seconds with millisecond resolution.
 double WallSeconds();
 
 // The current time in whole seconds, as the key generator is seeded with; a value

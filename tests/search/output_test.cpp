@@ -203,7 +203,6 @@ TEST(SearchClock, WallClockAndElapsedTime) {
     const int64_t ms = NowMs();
     const double  s  = WallSeconds();
     EXPECT_NEAR(s * 1000, double(ms), 60000.0); // the same clock, read twice
-    EXPECT_GT(ms, int64_t(1600000000) * 1000);  // milliseconds since 1970, in 64 bits
     searchStartTime = WallSeconds();
     EXPECT_GE(ElapsedSeconds(), 0.0);
     searchDeadline = NowMs() - 1;
