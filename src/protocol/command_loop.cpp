@@ -544,6 +544,8 @@ void HearOneLine() {
 // that is read by the loop) or no more lines can be kept (the rest waits in the stream).
 void HearDuringSearch() {
     while (!stopSearch && !PendingLinesFull() && InputWaiting()) HearOneLine();
+    // The end of input, heard again by a search that began after it.
+    if (!stopSearch && InputEnded()) HearOneLine();
 }
 
 constexpr SearchHost kXboardHost = { HearDuringSearch, nullptr };

@@ -36,7 +36,11 @@ void ReportVariation(int depth, int score, const PathMove* chain, VariationEvent
 
 void PollSearch() {
     pollCountdown = kPollInterval;
-    if (host != nullptr && host->onInputWaiting != nullptr && !stopSearch && InputWaiting())
+    // Once the input has ended, every poll hands the end over again: a search that
+    // began after it (a line kept from an earlier search, an analysis begun again)
+    // must hear it too, or nothing could ever stop a search that waits for a command.
+    if (host != nullptr && host->onInputWaiting != nullptr && !stopSearch
+        && (InputWaiting() || InputEnded()))
         host->onInputWaiting();
     if (abortRequested || (stopRequested && iterationCompleted)) stopSearch = 1;
     // The hard limit of the clock: open until the first iteration is complete, and

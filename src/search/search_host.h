@@ -26,7 +26,8 @@ enum class VariationEvent {
 
 // What a front end gives the search. Every entry may be left empty.
 struct SearchHost {
-    // Input is waiting while the search runs: read it and handle it.
+    // Input is waiting while the search runs: read it and handle it. Once the input
+    // has ended this is called at every poll, and finds the end each time.
     void (*onInputWaiting)();
     // The driver found a variation of the root; empty: the thinking lines.
     void (*reportVariation)(int depth, int score, const PathMove* chain, VariationEvent event);

@@ -109,6 +109,34 @@ TEST(SearchInput, QuitAndTheEndOfInputDuringALongSearch) {
     }
 }
 
+// A search that only a command could end, begun after the input has ended (a line kept
+// from an earlier search, analysis begun again), hears the end as well: analysis and
+// pondering end at once, go infinite gives its move, and the process ends.
+TEST(SearchInput, OpenSearchesBegunAfterTheEndOfInputEnd) {
+    struct Case {
+        const char* name;
+        const char* input; // all of it, then the end of input
+        int         moves; // move lines (xboard) or best moves (UCI)
+    } cases[] = {
+        { "analysis begun again once the first line set up the board",
+            "xboard\nprotover 2\nanalyze\n", 0 },
+        { "analyze kept during the engine's search", "xboard\nprotover 2\nnew\nst 1\ngo\nanalyze\n",
+            1 },
+        { "go infinite kept during a ponder search",
+            "uci\nposition startpos\ngo ponder wtime 100 btime 100\ngo infinite\n", 2 },
+    };
+    const std::regex move("\n(move|bestmove) ");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = RunEngine(c.input, {}, nullptr, 20);
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        EXPECT_NE(r.output.find("Allocated move lists: 0\n"), std::string::npos) << r.output;
+        const auto found = std::distance(
+            std::sregex_iterator(r.output.begin(), r.output.end(), move), std::sregex_iterator());
+        EXPECT_EQ(found, c.moves) << r.output;
+    }
+}
+
 // The status request during the engine's own search is answered at once, and the
 // search goes on until the move-now request.
 TEST(SearchInput, StatusDuringTheEnginesSearch) {
