@@ -83,9 +83,11 @@ GoLimits ReadGoLimits(const std::string& arguments) {
 }
 
 bool AnalysesUntilStop(const GoLimits& limits) {
+    // Only the opponent's clock bounds nothing: the side to move has no limit either.
+    const int32_t own = sideToMove == kWhite ? limits.wtime : limits.btime;
     return limits.infinite
-        || (limits.wtime == kNoLimit && limits.btime == kNoLimit && limits.movetime == kNoLimit
-            && limits.depth == kNoLimit && limits.nodes == kNoLimit);
+        || (own == kNoLimit && limits.movetime == kNoLimit && limits.depth == kNoLimit
+            && limits.nodes == kNoLimit);
 }
 
 bool SearchesUntilStop(const GoLimits& limits) {

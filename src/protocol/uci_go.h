@@ -31,10 +31,11 @@ struct GoLimits {
 GoLimits ReadGoLimits(const std::string& arguments);
 
 // Whether the limits leave the search to run until stop: infinite, pondering (until
-// ponderhit or stop), or no limit at all.
+// ponderhit or stop), or no limit for the side to move.
 bool SearchesUntilStop(const GoLimits& limits);
 
-// Whether the limits ask for analysis: infinite or no limit at all (pondering aside).
+// Whether the limits ask for analysis: infinite, or no limit for the side to move (no
+// clock of its own, no time per move, depth or node budget), pondering aside.
 bool AnalysesUntilStop(const GoLimits& limits);
 
 // Sets the engine's budget, depth limit and node budget for these limits; returns the

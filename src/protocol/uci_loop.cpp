@@ -203,10 +203,12 @@ void HandleUciLineDuringSearch(const std::string& line) {
     } else if (word == "ponderhit") {
         if (!pondering) return;
         // The expected move came: the same search goes on, timed from now; one that
-        // has already ended gives its move at once.
-        pondering    = false;
-        untilStop    = false;
-        stopReceived = true;
+        // has already ended gives its move at once. With no limit of its own the
+        // search still runs until stop (or the end of input).
+        pondering           = false;
+        searchLimits.ponder = false;
+        untilStop           = SearchesUntilStop(searchLimits);
+        stopReceived        = !untilStop;
         ApplyPonderHit(searchLimits);
     } else if (deferredLines.size() < kMaxKeptLines) {
         deferredLines.push_back(line);

@@ -47,6 +47,7 @@ TEST_F(UciGo, LimitsTakeTheXboardClockPaths) {
         { "depth 3 movetime 700", [] { ApplyMoveTimeCommand(700); }, 3, kNoNodeLimit },
         { "infinite", ApplyAnalyzeBudget, 96, kNoNodeLimit },
         { "", ApplyAnalyzeBudget, 96, kNoNodeLimit },
+        { "wtime 90000 winc 100", ApplyAnalyzeBudget, 96, kNoNodeLimit }, // no clock of its own
         { "wtime x depth 4", ApplyDepthOnlyBudget, 4, kNoNodeLimit },
     };
     for (const GoCase& c : kCases) {

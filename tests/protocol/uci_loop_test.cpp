@@ -117,6 +117,13 @@ TEST(UciBinary, FirstCommandChoosesTheProtocol) {
             "bestmove" },
         { "end of input stops go infinite", "uci\nposition startpos\ngo infinite\n",
             { "uciok\n", "bestmove " }, "feature" },
+        // Searches with no limit for the side to move run until stop, as go infinite does.
+        { "end of input stops a go with only the opponent's clock",
+            "uci\nposition startpos moves e2e4\ngo wtime 100\n", { "uciok\n", "bestmove " },
+            "feature" },
+        { "end of input stops a ponder search hit with no limit of its own",
+            "uci\nposition startpos\ngo ponder\nponderhit\n", { "uciok\n", "bestmove " },
+            "feature" },
         { "xboard first keeps xboard", "xboard\nuci\nprotover 2\nquit\n",
             { "feature done=0\n", "feature done=1\n" }, "uciok" },
     };
