@@ -58,9 +58,11 @@ void StartSearch() {
     for (PathMove*& slot : rootPaths) slot = nullptr;
     ResetSearchStats();
     searchElapsed = 0.0;
-    // 6. Lone material lowers the depth cap for good
-    if ((sideToMove == kWhite && (whiteBareKing || whiteOnlyPawns))
-        || (sideToMove == kBlack && (blackBareKing || blackOnlyPawns)))
+    // 6. Lone material lowers the depth cap for good; a cap already lower (a test's)
+    // stays as it is.
+    if (((sideToMove == kWhite && (whiteBareKing || whiteOnlyPawns))
+            || (sideToMove == kBlack && (blackBareKing || blackOnlyPawns)))
+        && settings.depthCap > kDepthCapLowered)
         settings.depthCap = kDepthCapLowered;
 }
 

@@ -1,8 +1,8 @@
 // The UCI front end fed arbitrary bytes as its standard input, as when the first
 // command was uci: the loop's own steps run (lines heard during searches included)
 // until quit or the end of input, with the searches kept small before every line
-// (a new game and the engine's rule for lone material raise a lower depth cap). Afterwards nothing
-// may stay allocated and the position must agree with a recomputation.
+// (a new game puts the depth cap back). Afterwards nothing may stay allocated and the
+// position must agree with a recomputation.
 #include "fuzz_support.h"
 #include "main/line_reader.h"
 #include "main/platform.h"
