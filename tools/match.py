@@ -14,6 +14,11 @@ limit for the move (worked out from the GUI's time, st and level commands as the
 does); with --check-thinking every move must follow a thinking line of depth 1 or more,
 and --min-median-ms fails a match whose median move is shorter.
 
+A peer may end by itself between two games (hoichess exits when a move reaches it after
+it has seen the game end), and xboard then waits for it without end. When the debug log
+stands still while xboard runs Quorvel and no other engine, xboard is ended and the
+match is played once more; the first attempt's finished games and moves still count.
+
 Examples:
   tools/match.py --games 10 --tc 0:30 --inc 1
   tools/match.py --games 4 --opponent /usr/games/fairymax --positions tests/e2e/black_to_move.fen
@@ -34,6 +39,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 from virtual_display import DisplayError, VirtualDisplay
 
@@ -246,22 +252,78 @@ def build_command(args, run_dir, out_dir, index):
     return cmd, pgn, log
 
 
+# A match whose debug log has not grown for this long may be stuck: xboard waits
+# without end for an engine that has ended (it polls the closed pipe and never reads it).
+STALL_SECONDS = 90
+WATCH_SECONDS = 5
+OPPONENT_VANISHED = "opponent vanished"
+
+
+def live_children(pid):
+    """The processes (not zombies) whose parent is pid, as (pid, argv[0]) pairs."""
+    children = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                program = cmdline.read().split(b"\0")[0].decode(errors="replace")
+        except (OSError, IndexError):
+            continue
+        if int(fields[1]) == pid and fields[0] != "Z":
+            children.append((int(entry), program))
+    return children
+
+
+def runs_engine(pid, program, engine):
+    """Whether this process is Quorvel, or runs it below itself (polyglot does)."""
+    return program == engine or any(runs_engine(child, name, engine)
+                                    for child, name in live_children(pid))
+
+
+def opponent_vanished(xboard_pid, engine):
+    """xboard still runs Quorvel but no other engine: the opponent has ended by itself."""
+    children = live_children(xboard_pid)
+    ours = [child for child in children if runs_engine(*child, engine)]
+    return bool(ours) and len(children) == len(ours)
+
+
 def run_xboard(args, run_dir, out_dir, index, env):
     """Runs one xboard match on a virtual X server of its own; returns xboard's exit
-    status, "timeout", or "no X server"."""
+    status, "timeout", "no X server", or OPPONENT_VANISHED when the opponent ended by
+    itself and left xboard stuck (xboard is then ended)."""
     cmd, pgn, log = build_command(args, run_dir, out_dir, index)
     for stale in (pgn, log):  # xboard appends to an existing record
         if os.path.exists(stale):
             os.remove(stale)
+    engine = os.path.abspath(args.engine)
     try:
         with VirtualDisplay(errors=os.path.join(run_dir, "xvfb-errors.txt")) as screen, \
                 open(os.path.join(run_dir, "xboard-output.txt"), "w") as output:
-            try:
-                return subprocess.run(cmd, env=dict(env, DISPLAY=screen.display), stdout=output,
-                                      stderr=subprocess.STDOUT, timeout=args.timeout,
-                                      cwd=run_dir).returncode
-            except subprocess.TimeoutExpired:
-                return "timeout"
+            xboard = subprocess.Popen(cmd, env=dict(env, DISPLAY=screen.display), stdout=output,
+                                      stderr=subprocess.STDOUT, cwd=run_dir)
+            started = last_change = time.monotonic()
+            last_size = -1
+            while True:
+                try:
+                    return xboard.wait(WATCH_SECONDS)
+                except subprocess.TimeoutExpired:
+                    pass
+                now = time.monotonic()
+                size = os.path.getsize(log) if os.path.exists(log) else 0
+                verdict = None
+                if size != last_size:
+                    last_size, last_change = size, now
+                elif now - last_change > STALL_SECONDS and opponent_vanished(xboard.pid, engine):
+                    verdict = OPPONENT_VANISHED
+                if now - started > args.timeout:
+                    verdict = "timeout"
+                if verdict:
+                    xboard.kill()
+                    xboard.wait()
+                    return verdict
     except DisplayError as error:
         print(error, file=sys.stderr)
         return "no X server"
@@ -296,6 +358,25 @@ def run_match(args):
         pgn = os.path.join(run_dir, "games.pgn")
         log = os.path.join(run_dir, "xboard-debug.log")
         status = run_xboard(args, run_dir, out_dir, index, env)
+        if status == OPPONENT_VANISHED:
+            # The peer's own fault: its finished games count, and the match is played
+            # once more beside the first attempt's record and log.
+            print(f"note: in {run_dir} the opponent ended by itself and left xboard waiting; "
+                  "the match is played again")
+            for name in (pgn, log):
+                if os.path.exists(name):
+                    base, ext = os.path.splitext(name)
+                    os.replace(name, f"{base}-first-attempt{ext}")
+            first_pgn = os.path.join(run_dir, "games-first-attempt.pgn")
+            first = parse_pgn(open(first_pgn).read()) if os.path.exists(first_pgn) else []
+            for game in first:
+                game["record"] = first_pgn
+            games += first
+            first_log = os.path.join(run_dir, "xboard-debug-first-attempt.log")
+            if os.path.exists(first_log):
+                moves += time_use(open(first_log, errors="replace").read(),
+                                  time_adjust=ini_time_adjust(args.ini))
+            status = run_xboard(args, run_dir, out_dir, index, env)
         if status != 0:
             failures.append(f"xboard in {run_dir} ended with status {status}")
         text = open(pgn).read() if os.path.exists(pgn) else ""
