@@ -307,6 +307,20 @@ void ScaleOwnTables(int m) {
     DivideTable(kingTable, m);
 }
 
+void ScaleOwnTablesToRest(int m) {
+    if (m < 1) return;
+    SourceTable* const scaled[] = { &whitePawnEndgameTable, &blackPawnEndgameTable, &whiteRookTable,
+        &blackRookTable, &whitePawnLongCastleTable, &blackPawnLongCastleTable, &whitePawnTable,
+        &blackPawnTable, &kingTable };
+    for (SourceTable* table : scaled) {
+        // Each division shrinks every entry that is not yet 0, unless m is 1.
+        for (SourceTable before = *table;; before = *table) {
+            DivideTable(*table, m);
+            if (*table == before) break;
+        }
+    }
+}
+
 int PawnDivisor(int pawnValue) {
     return pawnValue > 0 ? 1000 / pawnValue : 0;
 }

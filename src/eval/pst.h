@@ -58,6 +58,12 @@ void ComputePositionalScores();
 // below 1 leaves them unchanged.
 void ScaleOwnTables(int m);
 
+// Divides every table that ScaleOwnTables may select, for either colour, phase and
+// castling switch, by m again and again until no entry changes: the state that the
+// repeated scaling of both colours' searches converges to. A divisor below 1 leaves
+// them unchanged.
+void ScaleOwnTablesToRest(int m);
+
 // The divisor that the scaling uses for a pawn value: 1000 / value, 0 when the value
 // is not positive (so the scaling then does nothing).
 int PawnDivisor(int pawnValue);

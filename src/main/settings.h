@@ -41,7 +41,8 @@ struct Settings {
     int32_t useDeep              = 0;
     int32_t useOld               = 0;
     int32_t showHashStats        = 0;
-    int32_t coordinateMoves      = 0; // announce moves as e2e4 instead of the engine's text
+    int32_t coordinateMoves      = 0;  // announce moves as e2e4 instead of the engine's text
+    int32_t moveOverhead         = 50; // ms every clock leaves free for the host's delays
 };
 
 inline constexpr int         kConfigKeySlots       = 200;

@@ -548,7 +548,7 @@ void HearDuringSearch() {
     if (!stopSearch && InputEnded()) HearOneLine();
 }
 
-constexpr SearchHost kXboardHost = { HearDuringSearch, nullptr };
+constexpr SearchHost kXboardHost = { HearDuringSearch, nullptr, nullptr, nullptr };
 
 // Analysis searches the position until a line interrupts it, or until its depth
 // limit or its budget ends it; then it waits for the position to change. Every

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "position/move.h"
 #include "search/search_host.h"
@@ -23,11 +24,14 @@ struct GoLimits {
     int32_t movetime  = kNoLimit; // ms for this move
     int32_t depth     = kNoLimit; // plies
     int64_t nodes     = kNoLimit;
-    bool    infinite  = false; // search until stop
-    bool    ponder    = false; // search the expected position until ponderhit or stop
+    int32_t mate      = kNoLimit;         // moves: end once a mate in at most this many is proven
+    bool    infinite  = false;            // search until stop
+    bool    ponder    = false;            // search the expected position until ponderhit or stop
+    std::vector<std::string> searchMoves; // the root moves to search (words as given)
 };
 
-// Reads the words after "go"; unknown words and their numbers are passed over.
+// Reads the words after "go"; unknown words and their numbers are passed over. The
+// words after searchmoves are its moves, up to the next word of go.
 GoLimits ReadGoLimits(const std::string& arguments);
 
 // Whether the limits leave the search to run until stop: infinite, pondering (until
@@ -35,11 +39,13 @@ GoLimits ReadGoLimits(const std::string& arguments);
 bool SearchesUntilStop(const GoLimits& limits);
 
 // Whether the limits ask for analysis: infinite, or no limit for the side to move (no
-// clock of its own, no time per move, depth or node budget), pondering aside.
+// clock of its own, no time per move, depth, node budget or mate), pondering aside.
 bool AnalysesUntilStop(const GoLimits& limits);
 
-// Sets the engine's budget, depth limit and node budget for these limits; returns the
-// depth limit to search with. A ponder search has no time of its own until the hit.
+// Sets the engine's budget, depth limit, node budget and mate limit for these limits;
+// returns the depth limit to search with. A ponder search has no time of its own
+// until the hit. A mate in N moves bounds the depth at 2N plies, which is enough to
+// prove any such mate (the capture search goes on below it).
 int8_t ApplyGoLimits(const GoLimits& limits);
 
 // The result of a search: the move and the reply it expects ("from" 0 when none).
@@ -53,9 +59,17 @@ struct GoResult {
 // re-search follows are not shown.
 void ReportUciVariation(int depth, int score, const PathMove* chain, VariationEvent event);
 
-// Searches the current position under the limits; the front end registered as the
-// search's host prints the iteration lines. With no legal move the result holds no move.
-GoResult SearchForGo(const GoLimits& limits);
+// The ranked lines of a completed iteration when the host asked for several.
+void ReportUciRankedVariation(int depth, int rank, int score, const PathMove* chain);
+
+// The root move being searched, once the search has run a while.
+void ReportUciRootMove(int depth, const Move& move, int number);
+
+// Searches the current position under the limits, with `lines` ranked root lines;
+// the front end registered as the search's host prints the iteration lines. Only the
+// legal moves of searchmoves are searched at the root, all of them when it names
+// none. With no legal move the result holds no move.
+GoResult SearchForGo(const GoLimits& limits, int lines = 1);
 
 // The ponder hit: the search in progress goes on as the timed search of its limits,
 // its budget starting now.

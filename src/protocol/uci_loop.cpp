@@ -5,12 +5,14 @@
 #include <deque>
 #include <sstream>
 
+#include "eval/pst.h"
 #include "main/initialise.h"
 #include "main/line_reader.h"
 #include "main/platform.h"
 #include "main/settings.h"
 #include "main/startup.h"
 #include "position/game_state.h"
+#include "protocol/census.h"
 #include "protocol/uci_go.h"
 #include "protocol/uci_options.h"
 #include "protocol/uci_output.h"
@@ -45,6 +47,12 @@ void StartGame() {
         settings.showThinking  = 0;
         settings.showHashStats = 0;
         PrepareNewGame();
+        // Under UCI the engine searches for whichever side is to move, and each search
+        // scales that side's own piece-square tables once more. Both colours' tables
+        // start the game where that repeated scaling leaves them, so no search sees
+        // one colour scaled and the other not, and a position's score does not depend
+        // on what the process searched before.
+        ScaleOwnTablesToRest(PawnDivisor(pieceValue[kPawn | kWhite]));
     });
     gameStarted = true;
 }
@@ -106,7 +114,8 @@ void HearDuringSearch() {
     HandleUciLineDuringSearch(line);
 }
 
-constexpr SearchHost kUciHost = { HearDuringSearch, ReportUciVariation };
+constexpr SearchHost kUciHost
+    = { HearDuringSearch, ReportUciVariation, ReportUciRankedVariation, ReportUciRootMove };
 
 void OnGo(const std::string& arguments) {
     if (!gameStarted) StartGame();
@@ -116,7 +125,7 @@ void OnGo(const std::string& arguments) {
     untilStop             = SearchesUntilStop(limits);
     pondering             = limits.ponder;
     SetSearchHost(&kUciHost);
-    const GoResult result = SearchForGo(limits);
+    const GoResult result = SearchForGo(limits, HostRootLines());
     if (untilStop) WaitForStop();
     SetSearchHost(nullptr);
     if (quitRequested) return; // the host has gone: no move is owed

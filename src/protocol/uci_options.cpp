@@ -58,6 +58,10 @@ constexpr const char* kHashName      = "Hash";
 constexpr const char* kClearHashName = "Clear Hash";
 constexpr const char* kKeepName      = "Keep Method";
 constexpr const char* kPonderName    = "Ponder"; // the host decides when to ponder
+constexpr const char* kLinesName     = "MultiPV";
+constexpr const char* kOverheadName  = "Move Overhead";
+constexpr int         kMaxLines      = 255; // every root move of any position
+constexpr int         kMaxOverheadMs = 5000;
 constexpr int         kMinHashMb     = 2;
 constexpr int         kMaxHashMb     = 160;
 // The table sizes the command line and the configuration file offer, as index bits.
@@ -70,6 +74,7 @@ int32_t hostValues[kValueOptionCount];
 bool    hostValueSet[kValueOptionCount];
 int     hostHashBits   = kNotSet;
 int     hostKeepChoice = kNotSet;
+int     hostLines      = 1;
 
 bool SameName(const std::string& a, const char* b) {
     if (a.size() != std::strlen(b)) return false;
@@ -130,6 +135,9 @@ void PrintUciOptions() {
         kDefaultHashMegabytes, kMinHashMb, kMaxHashMb);
     std::printf("option name %s type button\n", kClearHashName);
     std::printf("option name %s type check default false\n", kPonderName);
+    std::printf("option name %s type spin default 1 min 1 max %d\n", kLinesName, kMaxLines);
+    std::printf("option name %s type spin default %d min 0 max %d\n", kOverheadName,
+        Settings {}.moveOverhead, kMaxOverheadMs);
     std::printf(
         "option name %s type combo default %s", kKeepName, kKeepChoices[kDefaultKeepChoice].name);
     for (const KeepChoice& choice : kKeepChoices) std::printf(" var %s", choice.name);
@@ -147,6 +155,22 @@ void SetUciOption(const std::string& arguments) {
         return;
     }
     if (SameName(name, kPonderName)) return;
+    if (SameName(name, kLinesName) || SameName(name, kOverheadName)) {
+        const bool lines   = SameName(name, kLinesName);
+        const int  minimum = lines ? 1 : 0, maximum = lines ? kMaxLines : kMaxOverheadMs;
+        int32_t    v = 0;
+        if (!ReadSpin(value, minimum, maximum, v)) {
+            PrintInfoString(std::string(lines ? kLinesName : kOverheadName) + " takes "
+                + std::to_string(minimum) + " to " + std::to_string(maximum) + ", not '" + value
+                + "'");
+            return;
+        }
+        if (lines)
+            hostLines = v;
+        else
+            settings.moveOverhead = v;
+        return;
+    }
     if (SameName(name, kHashName)) {
         int32_t mb = 0;
         if (!ReadSpin(value, kMinHashMb, kMaxHashMb, mb)) {
@@ -183,6 +207,10 @@ void SetUciOption(const std::string& arguments) {
     PrintInfoString("unknown option '" + name + "'");
 }
 
+int HostRootLines() {
+    return hostLines;
+}
+
 void ApplyHostOptions() {
     if (hostHashBits != kNotSet) settings.ttSizeBits = hostHashBits;
     if (hostKeepChoice != kNotSet)
@@ -195,9 +223,11 @@ void ApplyHostOptions() {
 
 void ResetHostOptions() {
     for (bool& set : hostValueSet) set = false;
-    hostHashBits       = kNotSet;
-    hostKeepChoice     = kNotSet;
-    hostOptionsChanged = false;
+    hostHashBits          = kNotSet;
+    hostKeepChoice        = kNotSet;
+    hostLines             = 1;
+    settings.moveOverhead = Settings {}.moveOverhead;
+    hostOptionsChanged    = false;
 }
 
 } // namespace quorvel

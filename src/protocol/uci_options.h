@@ -1,7 +1,8 @@
 // The options a UCI host sees: the table size, a button that empties the table,
-// the table's keep method and the tunable values of the configuration file under
-// their file keys. A value the host sets is kept and laid over the configuration
-// file at every new game, so the host's choice wins.
+// the table's keep method, the number of ranked lines, the move overhead and the
+// tunable values of the configuration file under their file keys. A value the host
+// sets is kept and laid over the configuration file at every new game, so the host's
+// choice wins; the lines and the overhead hold from the next go on.
 #pragma once
 
 #include <string>
@@ -17,6 +18,9 @@ void PrintUciOptions();
 
 // Handles the words after "setoption": name ... [value ...].
 void SetUciOption(const std::string& arguments);
+
+// The number of ranked root lines the host asked for (MultiPV), 1 by default.
+int HostRootLines();
 
 // Lays every value the host has set over the settings (after the configuration file).
 void ApplyHostOptions();

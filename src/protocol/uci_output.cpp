@@ -40,16 +40,25 @@ std::string UciMoveText(const Move& move) {
     return text;
 }
 
-void PrintUciIteration(int depth, int score, const PathMove* chain) {
-    const int64_t  ms    = int64_t(ElapsedSeconds() * kMsPerSecond);
-    const uint32_t nodes = stats.nodes - stats.creditedNodes;
-    const int64_t  nps   = ms > 0 ? int64_t(nodes) * kMsPerSecond / ms : 0;
-    std::string    line  = "info depth " + std::to_string(depth) + " score " + UciScoreText(score)
-        + " time " + std::to_string(ms) + " nodes " + std::to_string(nodes) + " nps "
-        + std::to_string(nps);
+void PrintUciIteration(int depth, int score, const PathMove* chain, int rank) {
+    const int64_t  ms       = int64_t(ElapsedSeconds() * kMsPerSecond);
+    const uint32_t nodes    = stats.nodes - stats.creditedNodes;
+    const int64_t  nps      = ms > 0 ? int64_t(nodes) * kMsPerSecond / ms : 0;
+    const int      selDepth = stats.deepestPly > startPly ? stats.deepestPly - startPly : 0;
+    std::string    line
+        = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(selDepth);
+    if (rank > 0) line += " multipv " + std::to_string(rank);
+    line += " score " + UciScoreText(score) + " time " + std::to_string(ms) + " nodes "
+        + std::to_string(nodes) + " nps " + std::to_string(nps) + " hashfull "
+        + std::to_string(TableFullPerMille());
     if (chain != nullptr) line += " pv";
     for (const PathMove* p = chain; p != nullptr; p = p->next) line += " " + UciMoveText(p->move);
     std::printf("%s\n", line.c_str());
+}
+
+void PrintUciRootMove(int depth, const Move& move, int number) {
+    std::printf(
+        "info depth %d currmove %s currmovenumber %d\n", depth, UciMoveText(move).c_str(), number);
 }
 
 void PrintBestMove(const Move& move, const Move* ponder) {

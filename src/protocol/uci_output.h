@@ -24,8 +24,13 @@ std::string UciScoreText(int score);
 // A move in coordinate notation (e2e4, e1g1, e7e8q); "0000" for no move.
 std::string UciMoveText(const Move& move);
 
-// One info line of an iteration: depth, score, time in ms, nodes, speed, the variation.
-void PrintUciIteration(int depth, int score, const PathMove* chain);
+// One info line of an iteration: depth, the deepest ply reached, the rank of the line
+// among several (rank 0: the best line alone, no rank shown), score, time in ms, nodes,
+// speed, how full the table is, the variation.
+void PrintUciIteration(int depth, int score, const PathMove* chain, int rank = 0);
+
+// The info line that names the root move being searched and its number.
+void PrintUciRootMove(int depth, const Move& move, int number);
 
 // bestmove, with the ponder move when there is one.
 void PrintBestMove(const Move& move, const Move* ponder);

@@ -110,20 +110,23 @@ bool FirstIterationGuaranteed() {
 }
 
 // From the clock: at most kOverrunFactor times the budget, and never more than a
-// third of what is left, less the GUI's delay. From a time per move: that time less
-// a margin, and less than the whole clock when the GUI reported one (under st the
-// GUI's clock holds the move's own time, so all of it may be used).
+// third of what is left, less the GUI's delay (the move overhead). From a time per
+// move: that time less a margin, at least the move overhead, and less than the whole
+// clock when the GUI reported one (under st the GUI's clock holds the move's own time,
+// so all of it may be used). The soft deadline never outlasts the hard limit once that
+// is armed, so every budget leaves the overhead free.
 int64_t HardLimitMs() {
-    int64_t limit = kNoHardLimit;
+    int64_t       limit    = kNoHardLimit;
+    const int64_t overhead = std::max<int64_t>(settings.moveOverhead, 0);
     switch (budgetSource) {
     case BudgetSource::kClock:
         limit = kOverrunFactor * int64_t(moveTimeBudget);
-        if (clockLeftMs >= 0)
-            limit = std::min(limit, clockLeftMs / kClockShareDivisor - kLatencyMarginMs);
+        if (clockLeftMs >= 0) limit = std::min(limit, clockLeftMs / kClockShareDivisor - overhead);
         break;
     case BudgetSource::kMoveTime:
-        limit = moveTimeMs - std::min(kMoveTimeMarginMs, moveTimeMs / kMoveTimeMarginDivisor);
-        if (clockLeftMs >= 0) limit = std::min(limit, clockLeftMs - kLatencyMarginMs);
+        limit = moveTimeMs
+            - std::max(overhead, std::min(kMoveTimeMarginMs, moveTimeMs / kMoveTimeMarginDivisor));
+        if (clockLeftMs >= 0) limit = std::min(limit, clockLeftMs - overhead);
         break;
     default:
         return kNoHardLimit;

@@ -25,10 +25,9 @@ enum class BudgetSource : uint8_t {
     kAnalysis,  // analysis: no time limit of its own
 };
 
-// The share of the remaining clock that one move may never pass, and what is kept
-// back from it for the GUI's own delays in reading the move.
+// The share of the remaining clock that one move may never pass; what is kept back
+// from it for the GUI's own delays in reading the move is settings.moveOverhead.
 inline constexpr int64_t kClockShareDivisor = 3;
-inline constexpr int64_t kLatencyMarginMs   = 50;
 // A search may run on past its budget to at most this many times the budget.
 inline constexpr int64_t kOverrunFactor = 3;
 // What a fixed time per move keeps back for the GUI.

@@ -24,6 +24,7 @@ int16_t LeafReturn(PathMove** slot, int16_t v) {
 
 int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth, int16_t ttValue,
     uint8_t ttFlag, uint32_t ttNodes) {
+    if (pathLength > stats.deepestPly) stats.deepestPly = pathLength;
     // 1. - 3. Stand pat
     const int16_t V = Evaluate(ttDepth, ttValue, ttFlag, ttNodes);
     if (V >= beta) return LeafReturn(slot, V);

@@ -102,6 +102,7 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
     const int16_t  alpha0  = alpha;
     const uint32_t n0Entry = stats.nodes;
     uint32_t       n0      = n0Entry;
+    if (pathLength > stats.deepestPly) stats.deepestPly = pathLength;
 
     // 1. Draw by the fifty-move rule or repetition, unless mated on the count
     if (IsDraw()) return CountLeaf(n0, DrawValue());
@@ -207,10 +208,14 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
             }
             UnmakeMove();
             FreePath(child);
-            if (stopSearch) return int16_t(-kInfinity);
+            // The slot's continuation is the table move's from the moment it took it
+            // over; a stop in its re-search still leaves the variation whole.
             if (improved) {
                 (*slot)->move = mt;
                 FormatMoveText(mt, (*slot)->text);
+            }
+            if (stopSearch) return int16_t(-kInfinity);
+            if (improved) {
                 bestMove = mt;
                 if (best >= beta) goto history;
                 if (best > alpha) alpha = best;
@@ -274,6 +279,11 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
             }
             UnmakeMove();
             if (stopSearch) {
+                // As with the table move: a continuation taken over belongs to x.
+                if (improved && !fresh) {
+                    (*slot)->move = x;
+                    FormatMoveText(x, (*slot)->text);
+                }
                 ReleaseMoveList(list);
                 FreePath(child);
                 return int16_t(-kInfinity);

@@ -34,6 +34,16 @@ void ReportVariation(int depth, int score, const PathMove* chain, VariationEvent
         PrintThinkingLine(depth, score, chain);
 }
 
+void ReportRankedVariation(int depth, int rank, int score, const PathMove* chain) {
+    if (host != nullptr && host->reportRankedVariation != nullptr)
+        host->reportRankedVariation(depth, rank, score, chain);
+}
+
+void ReportRootMove(int depth, const Move& move, int number) {
+    if (host == nullptr || host->reportRootMove == nullptr) return;
+    if (ElapsedSeconds() >= kRootMoveReportSeconds) host->reportRootMove(depth, move, number);
+}
+
 void PollSearch() {
     pollCountdown = kPollInterval;
     // Once the input has ended, every poll hands the end over again: a search that

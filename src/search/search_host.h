@@ -31,6 +31,12 @@ struct SearchHost {
     void (*onInputWaiting)();
     // The driver found a variation of the root; empty: the thinking lines.
     void (*reportVariation)(int depth, int score, const PathMove* chain, VariationEvent event);
+    // One of several ranked lines of a completed iteration, rank 1 the best; empty:
+    // not shown.
+    void (*reportRankedVariation)(int depth, int rank, int score, const PathMove* chain);
+    // A root move is about to be searched (number from 1 in the iteration's order);
+    // called only once the search has run kRootMoveReportSeconds. Empty: not shown.
+    void (*reportRootMove)(int depth, const Move& move, int number);
 };
 
 // Where the search stands, for a status request during the search.
@@ -58,6 +64,13 @@ void PollSearch();
 // Reports a variation of the root to the front end. Without one that takes it, the
 // thinking line is printed for the first move's results before any re-search.
 void ReportVariation(int depth, int score, const PathMove* chain, VariationEvent event);
+
+// Reports a ranked line of a completed iteration to the front end, if it takes them.
+void ReportRankedVariation(int depth, int rank, int score, const PathMove* chain);
+
+// Reports the root move about to be searched, once the search has run long enough
+// for a host to want to hear it.
+void ReportRootMove(int depth, const Move& move, int number);
 
 // Counts a node towards the next poll; the search calls it wherever it counts one.
 inline void CountPollNode() {

@@ -37,6 +37,19 @@ uint32_t CountFilledEntries() {
     return filled;
 }
 
+int TableFullPerMille() {
+    if (transTable == nullptr) return 0;
+    const uint64_t indexes = uint64_t(1) << nrTtBits;
+    const uint64_t sample  = indexes < kFillSampleIndexes ? indexes : kFillSampleIndexes;
+    const int      levels  = twoLevelTable ? 2 : 1;
+    uint64_t       filled  = 0;
+    for (uint64_t i = 0; i < sample; ++i)
+        for (int level = 0; level < levels; ++level)
+            filled += (TableSlot(uint32_t(i), level).tag & kTagBoundMask) != kBoundEmpty;
+    constexpr uint64_t kPerMille = 1000;
+    return int(filled * kPerMille / (sample * uint64_t(levels)));
+}
+
 double TableFillPercent() {
     const uint64_t size = CountedEntries();
     return size == 0 ? 0.0 : CountFilledEntries() * 100.0 / double(size);

@@ -17,6 +17,7 @@ struct SearchStats {
     uint32_t ttWrites;
     uint32_t ttCollisions;
     uint32_t illegalTtMoves;
+    uint16_t deepestPly; // the deepest pathLength the iteration in progress reached
 };
 
 inline constexpr uint32_t kNoNodeLimit = 0xFFFFFFFFu;
@@ -31,8 +32,11 @@ void ResetSearchStats();
 void CheckNodeBudget();
 
 uint32_t CountFilledEntries();
-double   TableFillPercent();
-uint32_t ExpectedCollisions(uint32_t keys);
+// How full the table is in per mille, from its first kFillSampleIndexes indexes.
+inline constexpr uint32_t kFillSampleIndexes = 1000;
+int                       TableFullPerMille();
+double                    TableFillPercent();
+uint32_t                  ExpectedCollisions(uint32_t keys);
 
 // The end-of-search lines. The node line comes before the root store, the table
 // lines after it, the generator line last; the driver calls each at its place.

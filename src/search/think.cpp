@@ -1,5 +1,6 @@
 #include "search/think.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -33,6 +34,11 @@ double    searchElapsed;
 int       searchDepth;
 int       searchRootIndex = -1;
 Move      expectedReply;
+int       rootLines = 1;
+int       mateLimitPlies;
+Move      rootMovesAllowed[kRootSlots];
+int       rootMovesAllowedCount;
+int       searchDepthCap = Settings {}.depthCap;
 
 namespace {
 
@@ -58,12 +64,37 @@ void StartSearch() {
     for (PathMove*& slot : rootPaths) slot = nullptr;
     ResetSearchStats();
     searchElapsed = 0.0;
-    // 6. Lone material lowers the depth cap for good; a cap already lower (a test's)
-    // stays as it is.
-    if (((sideToMove == kWhite && (whiteBareKing || whiteOnlyPawns))
-            || (sideToMove == kBlack && (blackBareKing || blackOnlyPawns)))
-        && settings.depthCap > kDepthCapLowered)
-        settings.depthCap = kDepthCapLowered;
+    // 6. Lone material caps the depth of this search alone: the cap is the position's,
+    // so a later position with more material searches as deep as it is asked to. A cap
+    // already lower (a test's) stays as it is.
+    searchDepthCap = settings.depthCap;
+    if (SideToMoveHasLoneMaterial() && searchDepthCap > kDepthCapLowered)
+        searchDepthCap = kDepthCapLowered;
+}
+
+// Keeps only the root moves the front end allowed, when any of them is legal here.
+void KeepAllowedRootMoves() {
+    if (rootMovesAllowedCount == 0) return;
+    int kept = 0;
+    for (int i = 0; i < rootMoveCount; ++i) {
+        bool allowed = false;
+        for (int j = 0; j < rootMovesAllowedCount && !allowed; ++j)
+            allowed = rootMoves[i] == rootMovesAllowed[j];
+        if (allowed) rootMoves[kept++] = rootMoves[i];
+    }
+    if (kept > 0) rootMoveCount = uint8_t(kept);
+}
+
+// Reports the head variation while its root move is on the board, cut first at any
+// move that is not legal where it stands.
+void Report(int d, int16_t score, VariationEvent event) {
+    CutAtIllegalMove(rootPaths[0]->next);
+    ReportVariation(d, score, rootPaths[0], event);
+}
+
+// Whether the score proves the mate the front end asked for.
+bool MateLimitReached(int16_t score) {
+    return mateLimitPlies > 0 && score >= kMateScore - mateLimitPlies;
 }
 
 void ClearOldEntries() {
@@ -111,7 +142,7 @@ bool NodeBudgetSpent() {
 // Takes the result of the first root move's re-search after a failed window.
 void ReportResearch(int d, int16_t result, int16_t& score) {
     score = result;
-    ReportVariation(d, score, rootPaths[0], VariationEvent::kResearched);
+    Report(d, score, VariationEvent::kResearched);
 }
 
 // Searches the first root move with the aspiration window around the last score.
@@ -129,19 +160,18 @@ void SearchFirstRootMove(int d, int16_t& score, int16_t& lastValue) {
         // An aborted search is of a position the front end has already left: its
         // line would read as one of the next position's.
         if (d == 1) score = 0;
-        if (!SearchWasAborted())
-            ReportVariation(d, score, rootPaths[0], VariationEvent::kFirstMove);
+        if (!SearchWasAborted()) Report(d, score, VariationEvent::kFirstMove);
     } else if (v >= beta) {
-        ReportVariation(d, v, rootPaths[0], VariationEvent::kFailHigh);
+        Report(d, v, VariationEvent::kFailHigh);
         const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-kInfinity), int16_t(-v), slot));
         if (!stopSearch) ReportResearch(d, r, score);
     } else if (v <= alpha) {
-        ReportVariation(d, v, rootPaths[0], VariationEvent::kFailLow);
+        Report(d, v, VariationEvent::kFailLow);
         const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-v), kInfinity, slot));
         if (!stopSearch) ReportResearch(d, r, score);
     } else {
         score = v;
-        ReportVariation(d, score, rootPaths[0], VariationEvent::kFirstMove);
+        Report(d, score, VariationEvent::kFirstMove);
     }
 }
 
@@ -155,8 +185,121 @@ void SearchLaterRootMove(int d, int i, int16_t& score, int16_t& lastValue) {
         const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-kInfinity), int16_t(-v), slot));
         if (!stopSearch) score = r;
         MoveToHead(i);
-        if (!stopSearch) ReportVariation(d, score, rootPaths[0], VariationEvent::kNewLeader);
+        if (!stopSearch) Report(d, score, VariationEvent::kNewLeader);
     }
+}
+
+// The best line alone: the first root move with the aspiration window, the others
+// with null windows. Returns true when the iteration ended the search early (a mate
+// at its horizon outside analysis, or the mate the front end asked for).
+bool SearchRootMoves(int d, int16_t& score, int16_t& lastValue) {
+    for (int i = 0; i < rootMoveCount; ++i) {
+        searchRootIndex = i;
+        ReportRootMove(d, rootMoves[i], i + 1);
+        MakeMove(rootMoves[i]);
+        if (i == 0)
+            SearchFirstRootMove(d, score, lastValue);
+        else
+            SearchLaterRootMove(d, i, score, lastValue);
+        UnmakeMove();
+        if (stopSearch) break;
+        if (MateLimitReached(score)) {
+            stopSearch = 1;
+            break;
+        }
+        if (score == kMateScore - d) {
+            if (analyzeMode) {
+                shortestMateFound = 1;
+                continue;
+            }
+            if (settings.showThinking) std::printf("--> Shortest mate found, stop searching\n");
+            stopSearch = 1;
+            break;
+        }
+    }
+    return stopSearch != 0;
+}
+
+// Puts the ranked root moves (those with exact values) first, best first, the others
+// after them in their order; the variations go with their moves.
+void RankRootMoves(const int16_t* values, const bool* exact, int16_t* ranked) {
+    int order[kRootSlots];
+    int n = 0;
+    for (int i = 0; i < rootMoveCount; ++i)
+        if (exact[i]) order[n++] = i;
+    std::stable_sort(order, order + n, [&](int a, int b) { return values[a] > values[b]; });
+    for (int i = 0; i < rootMoveCount; ++i)
+        if (!exact[i]) order[n++] = i;
+    Move      moves[kRootSlots];
+    PathMove* paths[kRootSlots];
+    for (int i = 0; i < rootMoveCount; ++i) {
+        moves[i]  = rootMoves[order[i]];
+        paths[i]  = rootPaths[order[i]];
+        ranked[i] = values[order[i]];
+    }
+    for (int i = 0; i < rootMoveCount; ++i) {
+        rootMoves[i] = moves[i];
+        rootPaths[i] = paths[i];
+    }
+}
+
+// Several ranked lines: the first `lines` root moves get exact values with the full
+// window; every later move is tried with a null window at the weakest value among the
+// best `lines` so far and searched exactly when it passes it. The order and the
+// lines change only when the iteration completes; a stopped iteration leaves the last
+// complete one's. Returns true when the search is to end after this iteration.
+bool SearchRankedRootMoves(int d, int lines, int16_t& score, int16_t& lastValue) {
+    int16_t values[kRootSlots];
+    bool    exact[kRootSlots];
+    int16_t best[kRootSlots]; // the exact values so far, best first
+    int     exactCount = 0;
+    for (int i = 0; i < rootMoveCount; ++i) {
+        searchRootIndex = i;
+        ReportRootMove(d, rootMoves[i], i + 1);
+        MakeMove(rootMoves[i]);
+        PathMove** slot = &rootPaths[i]->next;
+        int16_t    v    = 0;
+        exact[i]        = true;
+        if (exactCount < lines) {
+            v = int16_t(-Search(int8_t(d - 1), int16_t(-kInfinity), kInfinity, slot));
+        } else {
+            const int16_t floor = best[lines - 1];
+            v = int16_t(-Search(int8_t(d - 1), int16_t(-floor - 1), int16_t(-floor), slot));
+            if (v > floor && !stopSearch)
+                v = int16_t(-Search(int8_t(d - 1), int16_t(-kInfinity), int16_t(-v), slot));
+            else
+                exact[i] = false;
+        }
+        UnmakeMove();
+        lastValue = v;
+        values[i] = v;
+        if (stopSearch) {
+            if (d == 1) score = 0;
+            return true;
+        }
+        if (exact[i]) {
+            int at = exactCount < lines ? exactCount++ : lines - 1;
+            for (; at > 0 && best[at - 1] < v; --at) best[at] = best[at - 1];
+            best[at] = v;
+        }
+    }
+    int16_t ranked[kRootSlots];
+    RankRootMoves(values, exact, ranked);
+    score = ranked[0];
+    for (int r = 0; r < lines; ++r) {
+        CutAtIllegalMove(rootPaths[r]);
+        ReportRankedVariation(d, r + 1, ranked[r], rootPaths[r]);
+    }
+    if (MateLimitReached(score)) stopSearch = 1;
+    if (score == kMateScore - d) {
+        if (analyzeMode) {
+            shortestMateFound = 1;
+        } else {
+            if (settings.showThinking) std::printf("--> Shortest mate found, stop searching\n");
+            stopSearch = 1;
+        }
+    }
+    return stopSearch != 0;
 }
 
 // Runs the iterations; returns the counter at the end of the search.
@@ -180,26 +323,13 @@ int Iterate(int first, int limit, int16_t& score) {
             if (d == 1) score = lastValue;
             return d;
         }
-        // 3. The root moves
-        for (int i = 0; i < rootMoveCount; ++i) {
-            searchRootIndex = i;
-            MakeMove(rootMoves[i]);
-            if (i == 0)
-                SearchFirstRootMove(d, score, lastValue);
-            else
-                SearchLaterRootMove(d, i, score, lastValue);
-            UnmakeMove();
-            if (stopSearch) break;
-            if (score == kMateScore - d) {
-                if (analyzeMode) {
-                    shortestMateFound = 1;
-                    continue;
-                }
-                if (settings.showThinking) std::printf("--> Shortest mate found, stop searching\n");
-                stopSearch = 1;
-                break;
-            }
-        }
+        // 3. The root moves, as one best line or as several ranked ones
+        stats.deepestPly = pathLength;
+        const int lines  = rootLines < rootMoveCount ? rootLines : rootMoveCount;
+        if (lines > 1)
+            SearchRankedRootMoves(d, lines, score, lastValue);
+        else
+            SearchRootMoves(d, score, lastValue);
         // 4. - 6. Elapsed time, history bonus, lost score. From the end of the first
         // iteration on, the hard limit stops the search inside an iteration too.
         searchElapsed = ElapsedSeconds();
@@ -223,6 +353,12 @@ int Iterate(int first, int limit, int16_t& score) {
 }
 
 } // namespace
+
+bool SideToMoveHasLoneMaterial() {
+    for (int i = 0; i < pieceCount[sideToMove]; ++i)
+        if (!(pieceList[sideToMove][i].piece & (kPawn | kKing))) return false;
+    return true;
+}
 
 int8_t DepthLimitFor(int32_t plies) {
     if (plies > kMaxDepthLimit) return int8_t(kMaxDepthLimit);
@@ -255,7 +391,7 @@ bool PrepareRoot(int8_t depthLimit, Move& bestMove, int& limit) {
         return false;
     }
     // 8. - 9. Iteration limit and the root ply
-    limit    = int8_t(settings.depthCap < depthLimit ? settings.depthCap : depthLimit);
+    limit    = int8_t(searchDepthCap < depthLimit ? searchDepthCap : depthLimit);
     startPly = pathLength;
     if (pathLength > kMaxStartPly) {
         std::printf("Warning: startPly too big!\n");
@@ -277,6 +413,7 @@ bool PrepareRoot(int8_t depthLimit, Move& bestMove, int& limit) {
         AnnounceNoMove(bestMove);
         return false;
     }
+    KeepAllowedRootMoves();
     SortRootMoves(rootMoves, rootMoveCount);
     FetchTableMove(rootMoves, rootMoveCount);
     for (int i = 0; i < rootMoveCount; ++i) rootPaths[i] = NewPathMove(rootMoves[i]);
@@ -296,7 +433,8 @@ void ReleaseRoot() {
 // The end of a search: the result, the expected reply, release, credits, reports and
 // the root store.
 void EndSearch(int counter, Move& bestMove, int16_t score) {
-    bestMove                 = rootMoves[0];
+    bestMove = rootMoves[0];
+    CutAtIllegalMove(rootPaths[0]);
     const PathMove* const pv = rootPaths[0];
     expectedReply            = pv != nullptr && pv->next != nullptr ? pv->next->move : Move {};
     ReleaseRoot();

@@ -17,6 +17,8 @@ inline constexpr int     kMaxStartPly     = 455;
 inline constexpr int     kDepthCapLowered = 10;
 inline constexpr int     kRootSlots       = 256;
 inline constexpr int32_t kMaxDepthLimit   = 127;
+// A search that has run this long names the root move it is searching.
+inline constexpr double kRootMoveReportSeconds = 1.0;
 
 extern uint8_t   stopSearch;            // raised when the search must end
 extern uint16_t  startPly;              // pathLength at the root of the current search
@@ -29,11 +31,20 @@ extern int       searchDepth;           // the iteration in progress, 0 before t
 extern int       searchRootIndex;       // the root move being searched, -1 before the first
 extern Move      expectedReply;         // the last search's expected answer to its move (the second
                                         // move of its variation); from 0 when it has none
+extern int  rootLines;      // ranked root lines per iteration, 1 for the best line alone
+extern int  mateLimitPlies; // end once a mate in this many plies is proven; 0: none
+extern Move rootMovesAllowed[kRootSlots]; // when any is legal, only these are searched at the root
+extern int  rootMovesAllowedCount;        // used entries, 0 for every move
+extern int  searchDepthCap;               // the iteration cap of the search in progress
 
 // The depth limit that a requested number of plies gives: at most kMaxDepthLimit,
 // the largest the signed 8-bit limit holds, and at least one iteration, so that a
 // number past the byte never wraps to a limit that searches nothing.
 int8_t DepthLimitFor(int32_t plies);
+
+// Whether the side to move has nothing but its king and pawns (or its king alone): a
+// position the search caps at kDepthCapLowered iterations.
+bool SideToMoveHasLoneMaterial();
 
 // Searches the current position to at most depthLimit iterations. Writes the chosen
 // move (from 0 when none) and leaves the final score in score.

@@ -3,10 +3,14 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "main/memory_marks.h"
 #include "main/platform.h"
 #include "main/settings.h"
+#include "movegen/attacks.h"
+#include "movegen/generate.h"
+#include "movegen/move_list.h"
 #include "position/game_state.h"
 #include "search/clock.h"
 #include "search/stats.h"
@@ -72,6 +76,74 @@ void FreePath(PathMove* chain) {
         --pathMoveCount;
         chain = next;
     }
+}
+
+namespace {
+bool IsLegalHere(const Move& m) {
+    Move*         list  = nullptr;
+    const uint8_t count = GenerateMoves(list);
+    bool          legal = false;
+    for (int i = 0; i < count && !legal; ++i) legal = list[i] == m;
+    ReleaseMoveList(list);
+    return legal;
+}
+
+// What replaying a line changes besides the board: the check and pin records and the
+// counters that the statistics report, which generating moves sets, and the order of
+// the piece lists, in which taking back a capture puts the piece back last (the order
+// of generation, and so the search's tree, follows the lists' order).
+struct ReplayState {
+    PieceEntry  pieceList[kColourCount][kMaxPiecesPerSide];
+    uint8_t     pieceIndex[kSquareSlots];
+    CheckRecord checkers[kCheckRecords];
+    uint8_t     checkCount;
+    Square      pinnedSquares[kMaxPiecesPerSide];
+    uint8_t     pinnedCount;
+    int16_t     pinDirection[kSquareSlots];
+    uint32_t    generatorCalls;
+    uint32_t    movesGenerated;
+};
+
+void SaveReplayState(ReplayState& s) {
+    std::memcpy(s.pieceList, pieceList, sizeof pieceList);
+    std::memcpy(s.pieceIndex, pieceIndex, sizeof pieceIndex);
+    std::memcpy(s.checkers, checkers, sizeof checkers);
+    std::memcpy(s.pinnedSquares, pinnedSquares, sizeof pinnedSquares);
+    std::memcpy(s.pinDirection, pinDirection, sizeof pinDirection);
+    s.checkCount     = checkCount;
+    s.pinnedCount    = pinnedCount;
+    s.generatorCalls = generatorCalls;
+    s.movesGenerated = movesGenerated;
+}
+
+void RestoreReplayState(const ReplayState& s) {
+    std::memcpy(pieceList, s.pieceList, sizeof pieceList);
+    std::memcpy(pieceIndex, s.pieceIndex, sizeof pieceIndex);
+    std::memcpy(checkers, s.checkers, sizeof checkers);
+    std::memcpy(pinnedSquares, s.pinnedSquares, sizeof pinnedSquares);
+    std::memcpy(pinDirection, s.pinDirection, sizeof pinDirection);
+    checkCount     = s.checkCount;
+    pinnedCount    = s.pinnedCount;
+    generatorCalls = s.generatorCalls;
+    movesGenerated = s.movesGenerated;
+}
+} // namespace
+
+void CutAtIllegalMove(PathMove*& chain) {
+    if (chain == nullptr) return;
+    ReplayState saved;
+    SaveReplayState(saved);
+    int        made = 0;
+    PathMove** link = &chain;
+    while (*link != nullptr && pathLength + 1 < kPlyStackSize && IsLegalHere((*link)->move)) {
+        MakeMove((*link)->move);
+        ++made;
+        link = &(*link)->next;
+    }
+    FreePath(*link);
+    *link = nullptr;
+    for (; made > 0; --made) UnmakeMove();
+    RestoreReplayState(saved);
 }
 
 void PrintPath(const PathMove* chain) {

@@ -22,6 +22,11 @@ PathMove* NewPathMove(const Move& m);
 // Frees every node of a chain, the last first.
 void FreePath(PathMove* chain);
 
+// Cuts the chain at its first move that is not legal where it stands, replayed from
+// the current position (the nodes from there on are freed). The board, the check
+// state and the generator's counters are left as they were.
+void CutAtIllegalMove(PathMove*& chain);
+
 // Prints the chain's texts in rows of six, the last row padded.
 void PrintPath(const PathMove* chain);
 

@@ -42,7 +42,6 @@ TEST_F(NewGameTest, SecondGamePlaysAsInAFreshProcess) {
     ASSERT_EQ(blackOnlyPawns, 1);
     ASSERT_EQ(whiteOnlyPawns + whiteBareKing, 0);
     ASSERT_EQ(pawnValuesDoubled, 1);
-    ASSERT_EQ(settings.depthCap, 10);
     ASSERT_EQ(settings.bishopBonus, 0);
 
     EXPECT_EQ(Run(kOpening), fresh);

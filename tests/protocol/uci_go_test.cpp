@@ -69,8 +69,9 @@ TEST_F(UciGo, LimitsTakeTheXboardClockPaths) {
 
 // The search reports an info line per iteration and ends with a legal best move.
 TEST_F(UciGo, SearchReportsIterationsAndALegalMove) {
-    const std::regex kInfo("info depth (\\d+) score (cp -?\\d+|mate -?\\d+) time \\d+ nodes \\d+ "
-                           "nps \\d+ pv( [a-h][1-8][a-h][1-8][nbrq]?)+");
+    const std::regex kInfo(
+        "info depth (\\d+) seldepth \\d+ score (cp -?\\d+|mate -?\\d+) time \\d+ "
+        "nodes \\d+ nps \\d+ hashfull \\d+ pv( [a-h][1-8][a-h][1-8][nbrq]?)+");
     struct SearchCase {
         const char* position;
         const char* go;

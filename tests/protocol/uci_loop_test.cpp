@@ -54,7 +54,7 @@ TEST_F(UciConversation, RepliesInOrder) {
                 "readyok\nreadyok\n" },
             "" },
         { "stop ends go infinite", "stop\n", { "position startpos", "go infinite" },
-            { "info depth 1 score cp ", "bestmove " }, "" },
+            { "info depth 1 seldepth ", "bestmove " }, "" },
         { "isready answered during a search", "isready\nstop\n",
             { "position startpos moves e2e4 e7e5", "go infinite" }, { "readyok\n", "bestmove " },
             "" },

@@ -2,6 +2,8 @@
 // moves included, and what a bad FEN or an illegal move leaves behind.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "position/fen.h"
 #include "position/move.h"
 #include "protocol/uci_session.h"
@@ -92,9 +94,12 @@ TEST_F(UciPosition, FiftyMoveCountOfTheFenReachesTheSearch) {
         const std::string reply
             = Lines({ std::string("position fen 8/8/8/3k4/8/8/1Q6/K7 w - - ") + c.counter + " 70",
                 "go depth 3" });
-        const size_t last = reply.rfind("info depth 3 score cp ");
-        ASSERT_NE(last, std::string::npos) << reply;
-        const int cp = std::stoi(reply.substr(last + 22));
+        const std::regex kDepth3("info depth 3 seldepth \\d+ score cp (-?\\d+) ");
+        std::smatch      last;
+        for (std::sregex_iterator it(reply.begin(), reply.end(), kDepth3), end; it != end; ++it)
+            last = *it;
+        ASSERT_FALSE(last.empty()) << reply;
+        const int cp = std::stoi(last[1]);
         if (c.drawn)
             EXPECT_EQ(cp, 0) << reply;
         else

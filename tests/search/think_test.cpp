@@ -295,19 +295,32 @@ TEST(ThinkRoot, MatesWithTheMoveThatCompletesTheFiftyMoveCount) {
     }
 }
 
-TEST(ThinkRoot, LoneKingLowersTheDepthCapForGood) {
-    SetUpSearch("8/8/8/4k3/8/8/3p4/K7 w - - 0 1");
-    settings.showThinking = 1;
-    whiteBareKing         = 1;
-    const ThinkResult r   = RunThink(14);
-    EXPECT_EQ(ThinkingLines(r.output).back().depth, 10) << r.output;
-    EXPECT_EQ(settings.depthCap, 10);
-    // Later searches stay capped, whatever the material.
-    whiteBareKing = 0;
-    std::string error;
-    ASSERT_TRUE(LoadFen("8/8/8/4k3/8/8/3p4/KR6 w - - 0 1", error)) << error;
-    const ThinkResult later = RunThink(14);
-    EXPECT_EQ(ThinkingLines(later.output).back().depth, 10) << later.output;
+// Lone material (a bare king, or only pawns, for the side to move) caps the search of
+// that position at depth 10, and only that search: a later position with a piece
+// searches to the depth it is given, also when a side still has only pawns.
+TEST(ThinkRoot, LoneMaterialCapsOnlyItsOwnSearch) {
+    struct Row {
+        const char* fen;
+        int         depth; // the last iteration shown
+    };
+    const Row rows[] = {
+        { "8/8/8/4k3/8/8/3p4/K7 w - - 0 1", 10 },   // a bare king to move
+        { "8/8/8/4k3/8/8/3p4/KR6 w - - 0 1", 12 },  // a rook: no cap
+        { "8/1P3k2/8/8/8/8/5Kp1/8 w - - 0 1", 10 }, // only pawns to move
+        { "8/1P3k2/8/8/8/8/5Kp1/8 b - - 0 1", 10 }, // only pawns either way
+        { "8/1P3k2/8/8/8/8/5K2/n7 w - - 0 1", 10 }, // White's pawn against a knight
+        { "8/1P3k2/8/8/8/8/5K2/n7 b - - 0 1", 12 }, // the knight's side: no cap
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fen);
+        SetUpSearch(row.fen);
+        settings.showThinking   = 1;
+        const ThinkResult r     = RunThink(12);
+        const auto        lines = ThinkingLines(r.output);
+        ASSERT_FALSE(lines.empty()) << r.output;
+        EXPECT_EQ(lines.back().depth, row.depth) << r.output;
+        EXPECT_EQ(settings.depthCap, 80);
+    }
 }
 
 } // namespace
