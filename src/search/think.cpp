@@ -4,16 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/platform.h"
+#include "base/settings.h"
 #include "eval/legal.h"
-#include "eval/pst.h"
 #include "hash/trans_table.h"
-#include "main/platform.h"
-#include "main/settings.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
 #include "position/game_state.h"
-#include "protocol/census.h"
+#include "position/pst.h"
 #include "search/clock.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
@@ -25,7 +24,6 @@
 namespace quorvel {
 
 uint8_t   stopSearch;
-uint16_t  startPly;
 int       shortestMateFound;
 Move*     rootMoves;
 uint8_t   rootMoveCount;
@@ -189,6 +187,18 @@ void SearchLaterRootMove(int d, int i, int16_t& score, int16_t& lastValue) {
     }
 }
 
+// A mate at the iteration's horizon: analysis notes it and goes on; any other search
+// stops (returns true).
+bool StopsAtMateHorizon() {
+    if (analyzeMode) {
+        shortestMateFound = 1;
+        return false;
+    }
+    if (settings.showThinking) std::printf("--> Shortest mate found, stop searching\n");
+    stopSearch = 1;
+    return true;
+}
+
 // The best line alone: the first root move with the aspiration window, the others
 // with null windows. Returns true when the iteration ended the search early (a mate
 // at its horizon outside analysis, or the mate the front end asked for).
@@ -207,15 +217,7 @@ bool SearchRootMoves(int d, int16_t& score, int16_t& lastValue) {
             stopSearch = 1;
             break;
         }
-        if (score == kMateScore - d) {
-            if (analyzeMode) {
-                shortestMateFound = 1;
-                continue;
-            }
-            if (settings.showThinking) std::printf("--> Shortest mate found, stop searching\n");
-            stopSearch = 1;
-            break;
-        }
+        if (score == kMateScore - d && StopsAtMateHorizon()) break;
     }
     return stopSearch != 0;
 }
@@ -291,14 +293,7 @@ bool SearchRankedRootMoves(int d, int lines, int16_t& score, int16_t& lastValue)
         ReportRankedVariation(d, r + 1, ranked[r], rootPaths[r]);
     }
     if (MateLimitReached(score)) stopSearch = 1;
-    if (score == kMateScore - d) {
-        if (analyzeMode) {
-            shortestMateFound = 1;
-        } else {
-            if (settings.showThinking) std::printf("--> Shortest mate found, stop searching\n");
-            stopSearch = 1;
-        }
-    }
+    if (score == kMateScore - d) StopsAtMateHorizon();
     return stopSearch != 0;
 }
 

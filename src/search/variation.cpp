@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "main/memory_marks.h"
-#include "main/platform.h"
-#include "main/settings.h"
+#include "base/memory_marks.h"
+#include "base/platform.h"
+#include "base/settings.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
