@@ -1,5 +1,6 @@
 #include "uci/uci_loop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -51,8 +52,9 @@ void StartGame() {
         // scales that side's own piece-square tables once more. Both colours' tables
         // start the game where that repeated scaling leaves them, so no search sees
         // one colour scaled and the other not, and a position's score does not depend
-        // on what the process searched before.
-        ScaleOwnTablesToRest(PawnDivisor(pieceValue[kPawn | kWhite]));
+        // on what the process searched before. The divisor is the largest that either
+        // phase's pawn value gives (a larger divisor brings the tables to rest sooner).
+        ScaleOwnTablesToRest(PawnDivisor(std::min(settings.pawnValue, settings.pawnValueEndgame)));
     });
     gameStarted = true;
 }

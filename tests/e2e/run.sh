@@ -7,8 +7,9 @@
 # setboard), the opening 1.a3 with the engine as Black, promotion races where an
 # under-promotion wins, 40 moves in 3 s, a fixed time per move, a fixed depth,
 # coordinate move notation, resignation with draw offers and claims switched on, and
-# Quorvel speaking UCI through Debian's polyglot adapter against hoichess and against
-# Stockfish (UCI too, at its lowest skill level), and both engines thinking on the
+# Quorvel speaking UCI through Debian's polyglot adapter against hoichess (also with
+# its MultiPV and Move Overhead options set) and against Stockfish (UCI too, at its
+# lowest skill level), and both engines thinking on the
 # opponent's time (pondering; every other scenario has it off). The suite fails when any game ends
 # by an illegal move, a false claim, a time forfeit, a crash or disconnection, or
 # without a proper result. Besides the matches: short human games in Machine White and
@@ -134,6 +135,11 @@ sleep 1
 # xboard runs a UCI engine through polyglot, which it starts by name from the PATH
 # (match.py adds /usr/games); the Skill Level reaches Stockfish as a polyglot option.
 scenario uci --games 2 --tc 0:10 --inc 0.3 --xboard-arg=-fUCI &
+sleep 1
+# The UCI options that analysis interfaces set, passed on by polyglot: one ranked line
+# (the engine's own search) and a move overhead above the default.
+scenario uci-options --games 2 --tc 0:10 --inc 0.3 --xboard-arg=-fUCI --xboard-arg=-firstOptions \
+  "--xboard-arg=MultiPV=1,Move Overhead=100" &
 sleep 1
 scenario uci-stockfish --games 2 --tc 0:10 --inc 0.3 --opponent stockfish --xboard-arg=-fUCI \
   --xboard-arg=-sUCI --xboard-arg=-secondOptions "--xboard-arg=Skill Level=0" &
