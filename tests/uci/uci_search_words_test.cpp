@@ -7,10 +7,10 @@
 #include <set>
 #include <sstream>
 
-#include "uci/uci_go.h"
-#include "uci/uci_session.h"
 #include "search/clock.h"
 #include "support/paced_engine.h"
+#include "uci/uci_go.h"
+#include "uci/uci_session.h"
 
 namespace quorvel::test {
 namespace {
