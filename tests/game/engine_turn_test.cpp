@@ -3,6 +3,7 @@
 // the draw-offer schedule, the answer to the opponent's offer, and the depth limit 0.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -344,6 +345,31 @@ TEST_F(EngineTurnTest, DepthLimitZeroSearchesOneIteration) {
     const std::string game = Run("sd 0\ngo\n");
     EXPECT_EQ(Count(game, "\nmove "), 1) << game;
     EXPECT_EQ(pathLength, 1);
+}
+
+// The deepest iteration of the thinking lines in the text.
+int DeepestThinkingLine(const std::string& text) {
+    int deepest = 0;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        int depth = 0, score = 0;
+        if (std::sscanf(text.c_str() + start, "%d %d", &depth, &score) == 2 && depth > deepest)
+            deepest = depth;
+        start = end + 1;
+    }
+    return deepest;
+}
+
+// The depth cap of a side to move with only its king and pawns holds for that
+// position's searches alone: later turns in the same process, without a new game,
+// search to the depth they are given.
+TEST_F(EngineTurnTest, LoneMaterialCapsOnlyItsOwnTurns) {
+    settings.showThinking = 1;
+    EXPECT_EQ(DeepestThinkingLine(Turn("8/1P3k2/8/8/8/8/5Kp1/8 w - - 0 1", 12)), 10);
+    EXPECT_EQ(DeepestThinkingLine(Turn("8/8/8/4k3/8/8/8/R3K3 w - - 0 1", 12)), 12);
+    EXPECT_EQ(DeepestThinkingLine(Turn("8/8/8/4k3/8/8/8/R3K3 b - - 0 1", 12)), 10);
+    EXPECT_EQ(DeepestThinkingLine(Turn("8/8/4k3/8/8/8/8/R3K3 w - - 0 1", 12)), 12);
 }
 
 } // namespace
