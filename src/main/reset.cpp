@@ -93,9 +93,13 @@ void ResetSearchState() {
     rootMoves         = nullptr;
     rootMoveCount     = 0;
     Zero(rootPaths);
-    searchElapsed   = 0;
-    searchDeadline  = 0;
-    searchStartTime = 0;
+    rootLines             = 1;
+    mateLimitPlies        = 0;
+    rootMovesAllowedCount = 0;
+    searchDepthCap        = Settings {}.depthCap;
+    searchElapsed         = 0;
+    searchDeadline        = 0;
+    searchStartTime       = 0;
     ResetTimeControl();
     Zero(historyTable);
     ResetSearchStats();
