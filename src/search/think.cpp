@@ -307,7 +307,11 @@ int Iterate(int first, int limit, int16_t& score) {
             if (d == 1) score = lastValue;
             return d;
         }
-        // 3. The root moves, as one best line or as several ranked ones
+        // 3. The root moves, as one best line or as several ranked ones. The search
+        // plays the first move of every variation it is handed without testing it, so
+        // each root variation is cut first at any move that is not legal (one kept
+        // from a stopped search, or a table move of another position with the same key).
+        for (int i = 0; i < rootMoveCount; ++i) CutAtIllegalMove(rootPaths[i]);
         stats.deepestPly = pathLength;
         const int lines  = rootLines < rootMoveCount ? rootLines : rootMoveCount;
         if (lines > 1)
