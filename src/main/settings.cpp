@@ -122,8 +122,15 @@ bool ApplySpecialKey(const char* key, int v) {
         std::printf("\n[quorvel] using hashsize %dmb selected\n", v);
         const int bits = HashSizeBitsForMegabytes(v);
         if (bits == 0) {
+            // An unsupported size changes nothing, so the table that follows is the one
+            // in force: the default (the size 32 gives) unless the command line, the
+            // memory command or an earlier entry chose another.
             std::printf("[quorvel] hash size selected not supported\n");
-            std::printf("[quorvel] using default 32mb hash size\n");
+            if (settings.ttSizeBits == 0)
+                std::printf("[quorvel] using default 32mb hash size\n");
+            else
+                std::printf("[quorvel] keeping the hash size in force (%lu entries)\n",
+                    1UL << settings.ttSizeBits);
         } else {
             settings.ttSizeBits           = bits;
             settings.memoryCommandAllowed = 0;

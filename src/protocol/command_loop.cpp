@@ -221,9 +221,11 @@ int MemoryBits(int32_t megabytes) {
     return bits;
 }
 
+// A memory command without a number (or with a word that is none) leaves the table
+// size as it was, as every command's missing number does.
 bool OnMemory(const char* line) {
     if (!settings.memoryCommandAllowed) return true;
-    ReadNumber(line, memorySize);
+    if (!ReadNumber(line, memorySize)) return true;
     settings.ttSizeBits = MemoryBits(memorySize);
     return true;
 }

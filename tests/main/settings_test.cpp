@@ -228,6 +228,14 @@ const std::vector<ConfigRow>& ConfigRows() {
             "\n[quorvel] using hashsize 33mb selected\n[quorvel] hash size selected not supported\n"
             "[quorvel] using default 32mb hash size\n",
             [](Settings&) {} },
+        { "hash size 33 after a supported one keeps that one", "*use_hashsize 6 *use_hashsize 33",
+            "\n[quorvel] using hashsize 6mb selected\n"
+            "\n[quorvel] using hashsize 33mb selected\n[quorvel] hash size selected not supported\n"
+            "[quorvel] keeping the hash size in force (131072 entries)\n",
+            [](Settings& s) {
+                s.ttSizeBits                 = 17;
+                s.memoryCommandAllowed       = 0;
+            } },
         { "hash size 0 silent", "*use_hashsize 0", "", [](Settings&) {} },
         { "keys of the wrong case are unknown",
             "*Use_resign 1 *use_new 1 *USE_HASHSIZE 32 *Knight_value 1 *use_big1 0", "",

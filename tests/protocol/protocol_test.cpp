@@ -470,10 +470,15 @@ TEST_F(ProtocolCommands, MemoryTable) {
     settings.ttSizeBits           = 17;
     Lines({ "memory 164" });
     EXPECT_EQ(settings.ttSizeBits, 17);
-    // A missing number keeps the last value of memory.
-    CaptureStdout(ResetEngineState);
-    Lines({ "memory 8", "memory" });
-    EXPECT_EQ(settings.ttSizeBits, 17);
+    // A missing number or a word that is none leaves the size in force, also as the
+    // first memory command of the process (the table stays unconfigured, so 19 bits).
+    const std::vector<std::vector<std::string>> keeping
+        = { { "memory 8", "memory" }, { "memory" }, { "memory abc" }, { "memory 8", "memory x" } };
+    for (const auto& lines : keeping) {
+        CaptureStdout(ResetEngineState);
+        Lines(lines);
+        EXPECT_EQ(settings.ttSizeBits, lines.size() == 1 ? 0 : 17) << lines.back();
+    }
 }
 
 // A depth past the signed byte is the largest one, and a depth below one searches one
