@@ -12,6 +12,7 @@
 #include "main/settings.h"
 #include "main/settings_fields.h"
 #include "support/capture.h"
+#include "support/scratch_dir.h"
 
 namespace quorvel::test {
 namespace {
@@ -36,17 +37,9 @@ class ConfigReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetSettings();
-        char pattern[] = "/tmp/quorvel-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_   = pattern;
-        saved_ = fs::current_path();
-        fs::current_path(dir_);
+        ASSERT_TRUE(scratch_.Made());
     }
-    void TearDown() override {
-        fs::current_path(saved_);
-        fs::remove_all(dir_);
-        ResetSettings();
-    }
+    void        TearDown() override { ResetSettings(); }
     static void WriteFile(const std::string& contents) {
         std::ofstream out(kConfigFileName, std::ios::binary);
         out << contents;
@@ -57,8 +50,7 @@ protected:
     }
 
 private:
-    fs::path dir_;
-    fs::path saved_;
+    ScratchDir scratch_ { ScratchDir::Enter::kYes };
 };
 
 TEST_F(ConfigReaderTest, NoFileOnlyResetsTimeAdjust) {

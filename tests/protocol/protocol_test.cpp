@@ -45,6 +45,7 @@
 #include "search/clock.h"
 #include "search/stats.h"
 #include "support/capture.h"
+#include "support/scratch_dir.h"
 #include "support/test_support.h"
 
 namespace quorvel::test {
@@ -317,12 +318,10 @@ public:
     PipedEngine() {
         int toChild[2];
         int fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-        dir_ = fs::temp_directory_path() / ("quorvel-pipe-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
+        if (!dir_.Made() || pipe(toChild) != 0 || pipe(fromChild) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
-            if (chdir(dir_.c_str()) != 0) _exit(127);
+            if (chdir(dir_.Path().c_str()) != 0) _exit(127);
             dup2(toChild[0], STDIN_FILENO);
             dup2(fromChild[1], STDOUT_FILENO);
             close(toChild[1]);
@@ -345,8 +344,6 @@ public:
             }
         }
         if (out_ >= 0) close(out_);
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
     bool  Started() const { return pid_ > 0 && in_ >= 0; }
     pid_t Pid() const { return pid_; }
@@ -399,7 +396,7 @@ private:
     int         out_    = -1;
     bool        exited_ = false;
     int         status_ = 0;
-    fs::path    dir_;
+    ScratchDir  dir_;
     std::string output_;
 };
 
