@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "main/platform.h"
+
 namespace quorvel {
 
 Settings settings;
@@ -141,22 +143,64 @@ bool ApplySpecialKey(const char* key, int v) {
     return true;
 }
 
+// The characters of the configuration file, at most kConfigFileMaxBytes of them even
+// when the file grows while it is read.
+struct ConfigText {
+    FILE* file;
+    long  left = kConfigFileMaxBytes;
+    int   Next() { return left-- > 0 ? std::fgetc(file) : EOF; }
+};
+
+// A NUL byte separates words as a blank does, so that it never joins an entry to the
+// value before it.
+bool IsBlank(int c) {
+    return c == '\0' || std::isspace(c);
+}
+
 // Reads one blank-delimited word of at most maxLength characters into out; the rest
 // of a longer word is read and dropped. Returns false when the word was too long.
-bool ReadWord(FILE* file, char* out, int maxLength) {
-    int c = std::fgetc(file);
-    while (c != EOF && std::isspace(c)) c = std::fgetc(file);
+bool ReadWord(ConfigText& text, char* out, int maxLength) {
+    int c = text.Next();
+    while (c != EOF && IsBlank(c)) c = text.Next();
     int  n      = 0;
     bool fitted = true;
-    while (c != EOF && !std::isspace(c)) {
+    while (c != EOF && !IsBlank(c)) {
         if (n < maxLength)
             out[n++] = char(c);
         else
             fitted = false;
-        c = std::fgetc(file);
+        c = text.Next();
     }
     out[n] = '\0';
     return fitted;
+}
+
+// Opens the configuration file when it is one to read; otherwise prints why it is not
+// read (each reason in a line of its own) and returns nullptr.
+FILE* OpenConfigFile(const char* fileName) {
+    FileCheck  check      = FileCheck::kMissing;
+    int        openError  = 0;
+    FILE*      file       = OpenRegularFile(fileName, kConfigFileMaxBytes, check, openError);
+    const char kKeeping[] = "setting internal default values.";
+    switch (check) {
+    case FileCheck::kOpened:
+        break;
+    case FileCheck::kMissing:
+        std::printf("\nNo %s file found - %s\n\n", fileName, kKeeping);
+        break;
+    case FileCheck::kNotRegular:
+        std::printf("\n%s is not a regular file - %s\n\n", fileName, kKeeping);
+        break;
+    case FileCheck::kUnreadable:
+        std::printf(
+            "\n%s cannot be read (%s) - %s\n\n", fileName, std::strerror(openError), kKeeping);
+        break;
+    case FileCheck::kTooLarge:
+        std::printf(
+            "\n%s is larger than %ld bytes - %s\n\n", fileName, kConfigFileMaxBytes, kKeeping);
+        break;
+    }
+    return file;
 }
 
 } // namespace
@@ -210,20 +254,18 @@ void ReadConfigFile(const char* fileName) {
     settings.timeAdjust = 0;
     for (bool& seen : configKeySeen) seen = false;
     // 2. - 3. Open
-    FILE* file = std::fopen(fileName, "r");
-    if (file == nullptr) {
-        std::printf("\nNo %s file found - setting internal default values.\n\n", fileName);
-        return;
-    }
+    FILE* file = OpenConfigFile(fileName);
+    if (file == nullptr) return;
     std::printf("\n%s found. Loading values....   \n\n", fileName);
     // 4. Entries
     static char key[kConfigKeyMaxLength + 1];
     static char value[kConfigValueMaxLength + 1];
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+    ConfigText  text { file };
+    for (int c = text.Next(); c != EOF; c = text.Next()) {
         if (c != '*') continue;
         // An entry whose key or value is too long is read to its end and skipped.
-        const bool keyFitted   = ReadWord(file, key, kConfigKeyMaxLength);
-        const bool valueFitted = ReadWord(file, value, kConfigValueMaxLength);
+        const bool keyFitted   = ReadWord(text, key, kConfigKeyMaxLength);
+        const bool valueFitted = ReadWord(text, value, kConfigValueMaxLength);
         if (!keyFitted || !valueFitted) continue;
         for (int slot = 0; slot < kConfigKeySlots; ++slot) {
             if (configKeyTable[slot][0] != '\0' && std::strcmp(configKeyTable[slot], key) == 0) {

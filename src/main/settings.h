@@ -52,6 +52,9 @@ inline constexpr int         kMinPawnValue         = 1;
 inline constexpr int         kMaxPawnValue         = 500;
 inline constexpr int         kTimeAdjustLimit      = 100; // time_adjust must stay below this
 inline constexpr const char* kConfigFileName       = "quorvel.ini";
+// The largest configuration file read, in bytes: reading it takes a small part of a
+// second, and a larger one is not read at all, so no file can hold up a new game.
+inline constexpr long kConfigFileMaxBytes = 1L << 20;
 
 extern Settings settings;                                         // the settings in force
 extern char     configKeyTable[kConfigKeySlots][kConfigKeyWidth]; // known keys, in table order
@@ -62,6 +65,8 @@ extern int32_t  lastUseResignValue; // most recent use_resign value read
 int HashSizeBitsForMegabytes(int megabytes);
 
 // Reads a configuration file and applies each known key; always resets timeAdjust.
+// Only a regular file of at most kConfigFileMaxBytes is read; anything else is
+// reported in a line of its own and changes nothing else.
 void ReadConfigFile(const char* fileName);
 
 // Converts a value text and applies it to the setting the key names.

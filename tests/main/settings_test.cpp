@@ -6,6 +6,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -77,6 +79,8 @@ struct ConfigRow {
     std::function<void(Settings&)> change;   // applied to the start values (timeAdjust 0)
     int32_t                        lastUseResign = 0;
 };
+
+const std::string kNul(1, '\0');
 
 const std::vector<ConfigRow>& ConfigRows() {
     static const std::vector<ConfigRow> rows = {
@@ -255,6 +259,16 @@ const std::vector<ConfigRow>& ConfigRows() {
         { "saturating number", "*queen_value 99999999999",
             "\n[quorvel] queen value  = 2147483647\n",
             [](Settings& s) { s.queenValue   = 2147483647; } },
+        { "a NUL byte separates like a blank",
+            Cat({ "*knight_value 400", kNul, "*bishop_value 300", kNul, "*", kNul, "rook_value",
+                kNul, " 7" }),
+            "\n[quorvel] knight value = 400\n\n[quorvel] bishop value = 300\n"
+            "\n[quorvel] rook value   = 7\n",
+            [](Settings& s) {
+                s.knightValue                = 400;
+                s.bishopValue                = 300;
+                s.rookValue                  = 7;
+            } },
         { "asterisk at the end of the file", "*knight_value 300\n*",
             "\n[quorvel] knight value = 300\n", [](Settings& s) { s.knightValue= 300; } },
     };
@@ -273,6 +287,76 @@ TEST_F(ConfigReaderTest, FileContentsGiveSettingsAndMessages) {
         ExpectSettings(expected, row.name);
         EXPECT_EQ(lastUseResignValue, row.lastUseResign) << row.name;
     }
+}
+
+// Only a regular file is read: anything else at the name is reported in its own line
+// and changes nothing but the reading's reset of timeAdjust. None of them may block
+// the reading (a FIFO without a writer) or feed it without end (/dev/zero).
+TEST_F(ConfigReaderTest, OnlyARegularFileOfBoundedSizeIsRead) {
+    const std::string keeping    = " - setting internal default values.\n\n";
+    const std::string notRegular = "\nquorvel.ini is not a regular file" + keeping;
+    const std::string tooLarge   = "\nquorvel.ini is larger than 1048576 bytes" + keeping;
+    struct Row {
+        const char*           name;
+        std::function<void()> make;
+        std::string           printed;
+    };
+    const Row rows[] = {
+        { "directory", [] { fs::create_directory(kConfigFileName); }, notRegular },
+        { "FIFO", [] { ASSERT_EQ(mkfifo(kConfigFileName, 0644), 0); }, notRegular },
+        { "symbolic link to /dev/zero", [] { fs::create_symlink("/dev/zero", kConfigFileName); },
+            notRegular },
+        { "symbolic link to nothing", [] { fs::create_symlink("gone", kConfigFileName); },
+            "\nNo quorvel.ini file found" + keeping },
+        { "one byte over the bound",
+            [] { WriteFile("*knight_value 300" + std::string(kConfigFileMaxBytes - 16, ' ')); },
+            tooLarge },
+    };
+    for (const Row& row : rows) {
+        ResetSettings();
+        fs::remove_all(kConfigFileName);
+        row.make();
+        settings.knightValue = 111; // a value from an earlier game survives
+        EXPECT_EQ(Read(), row.printed) << row.name;
+        Settings expected;
+        expected.timeAdjust  = 0;
+        expected.knightValue = 111;
+        ExpectSettings(expected, row.name);
+    }
+    // A file of exactly the bound is read to its end.
+    fs::remove_all(kConfigFileName);
+    WriteFile(std::string(kConfigFileMaxBytes - 17, ' ') + "*knight_value 300");
+    EXPECT_EQ(Read(), kFound + std::string("\n[quorvel] knight value = 300\n") + kDone);
+}
+
+// A regular file that cannot be opened gets its own line. Permission bits do not stop
+// root, so the reading runs in a child process that gives up root first.
+TEST_F(ConfigReaderTest, UnreadableFileIsNotReportedAsMissing) {
+    WriteFile("*knight_value 300");
+    fs::permissions(kConfigFileName, fs::perms::none);
+    fs::permissions(".", fs::perms::owner_all | fs::perms::others_exec);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        const bool      dropped = geteuid() != 0 || (setgid(kNobody) == 0 && setuid(kNobody) == 0);
+        dup2(ends[1], STDOUT_FILENO);
+        if (dropped) ReadConfigFile(kConfigFileName);
+        std::fflush(stdout);
+        _exit(dropped ? 0 : 1);
+    }
+    close(ends[1]);
+    std::string printed;
+    char        buffer[256];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, n);
+    close(ends[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) != 0) GTEST_SKIP() << "cannot give up root to test permissions";
+    EXPECT_EQ(printed,
+        "\nquorvel.ini cannot be read (Permission denied) - setting internal default values.\n\n");
 }
 
 // The reader remembers the last use_resign value from one reading to the next, so a

@@ -44,6 +44,18 @@ TEST_F(UciOptions, HostValuesWinOverTheConfigurationFile) {
     EXPECT_EQ(settings.pawnValue, 90);
 }
 
+// A configuration file that is not read says why in an info string, as every report
+// of the configuration does under UCI.
+TEST_F(UciOptions, ConfigurationFileThatIsNoRegularFileIsReportedAsInfo) {
+    std::filesystem::create_directory(Dir() / "quorvel.ini");
+    const std::string reply = Lines({ "ucinewgame" });
+    EXPECT_TRUE(OnlyUciLines(reply)) << reply;
+    EXPECT_NE(reply.find("info string quorvel.ini is not a regular file - setting internal "
+                         "default values.\n"),
+        std::string::npos)
+        << reply;
+}
+
 // A changed option starts a new game at the next position command, since that command
 // sets the whole game anyway.
 TEST_F(UciOptions, ChangedOptionTakesEffectAtTheNextPosition) {
