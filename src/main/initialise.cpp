@@ -33,11 +33,12 @@ void InitialiseEngine() {
 void ForgetLastGame() {
     // A new game starts as the first game of the process does: nothing the census,
     // the engine's turn or the search learnt from the last game's material carries
-    // over. The piece-square tables keep their scaling, which accumulates over games.
+    // over (the settings that last one game are reset by the configuration reading
+    // that follows). The piece-square tables keep their scaling, which accumulates
+    // over games.
     ResetCensus();
     ResetTurnState();
-    settings.depthCap = Settings {}.depthCap;
-    longCastleFlag    = 0;
+    longCastleFlag = 0;
 }
 
 void PrepareNewGame() {
@@ -53,12 +54,11 @@ void PrepareNewGame() {
     SetupInitialPosition();
     BuildMoveCodeTables();
     ScaleOwnTables(PawnDivisor(endgameReached ? settings.pawnValueEndgame : settings.pawnValue));
-    editedPositionPlayable  = 1;
-    setUpRefused            = 0;
-    skipEmptyMove           = 1;
-    forceMode               = 0;
-    settings.maxSearchDepth = 80;
-    receivedMoveCount       = 0;
+    editedPositionPlayable = 1;
+    setUpRefused           = 0;
+    skipEmptyMove          = 1;
+    forceMode              = 0;
+    receivedMoveCount      = 0;
     ResetTimeControl();
 }
 
@@ -112,14 +112,14 @@ void ResetKeys() {
     Zero(movedHash);
 }
 
+// The census and the engine's turn forget the last game as every new game makes them
+// do; the settings they touch are put back afterwards with all the others.
 void ResetGameControl() {
+    ResetCensus();
+    ResetTurnState();
     Zero(pieceValue);
-    whiteBareKing = whiteOnlyPawns = blackBareKing = blackOnlyPawns = 0;
-    pawnValuesDoubled = bishopPairBonus = rookBonus = 0;
-    insufficientMaterial = futilePosition = 0;
-    endgameReached = resignCount = drawOffered = futileAnnounced = 0;
-    editedPositionPlayable                                       = 1;
-    setUpRefused                                                 = 0;
+    editedPositionPlayable = 1;
+    setUpRefused           = 0;
     skipEmptyMove = longCastleFlag = 0;
 }
 
@@ -133,7 +133,6 @@ void ResetSearchState() {
     searchElapsed   = 0;
     searchDeadline  = 0;
     searchStartTime = 0;
-    ResetTimeControl();
     Zero(historyTable);
     ResetSearchStats();
     nodeLimit      = kNoNodeLimit;
@@ -154,12 +153,12 @@ void ResetTransTable() {
 } // namespace
 
 void ResetEngineState() {
+    ResetGameControl(); // first: the census may put back pawn values that ResetSettings sets
     ResetSettings();
     ResetProtocolState();
     ResetUciState();
     ResetPosition();
     ResetKeys();
-    ResetGameControl();
     ResetSearchState();
     ResetTransTable();
     RestoreSourceTables();

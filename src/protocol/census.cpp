@@ -176,9 +176,6 @@ void ResetCensus() {
     whiteBareKing = whiteOnlyPawns = blackBareKing = blackOnlyPawns = 0;
     pawnValuesDoubled = bishopPairBonus = rookBonus = 0;
     insufficientMaterial = futilePosition = 0;
-
-    settings.bishopBonus  = Settings {}.bishopBonus;
-    settings.captureBonus = Settings {}.captureBonus;
 }
 
 CensusState SaveCensusState() {

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "main/settings.h"
-#include "main/settings_fields.h"
+#include "main/settings_check.h"
+#include "main/settings_registry.h"
 #include "support/capture.h"
 #include "support/scratch_dir.h"
 
@@ -23,16 +24,6 @@ namespace fs = std::filesystem;
 
 const char* const kFound = "\nquorvel.ini found. Loading values....   \n\n";
 const char* const kDone  = "\ndone. \n\n";
-
-using Field                   = SettingsField;
-constexpr const auto& kFields = kSettingsFields;
-
-// Every field of the settings compared, so that a key that writes the wrong field
-// or one field too many is caught.
-void ExpectSettings(const Settings& expected, const std::string& where) {
-    for (const Field& f : kFields)
-        EXPECT_EQ(settings.*f.member, expected.*f.member) << f.name << " after " << where;
-}
 
 // A scratch working directory for the duration of a test.
 class ConfigReaderTest : public ::testing::Test {
@@ -55,12 +46,11 @@ private:
     ScratchDir scratch_ { ScratchDir::Enter::kYes };
 };
 
-TEST_F(ConfigReaderTest, NoFileOnlyResetsTimeAdjust) {
+TEST_F(ConfigReaderTest, NoFileOnlyResetsTheSettingsOfAGame) {
     EXPECT_EQ(settings.timeAdjust, 60);
     settings.knightValue = 111; // a value from an earlier game survives
     EXPECT_EQ(Read(), "\nNo quorvel.ini file found - setting internal default values.\n\n");
-    Settings expected;
-    expected.timeAdjust  = 0;
+    Settings expected    = AtGameStart();
     expected.knightValue = 111;
     ExpectSettings(expected, "no file");
 }
@@ -76,7 +66,7 @@ struct ConfigRow {
     const char*                    name;
     std::string                    contents;
     std::string                    messages; // between the found and done messages
-    std::function<void(Settings&)> change;   // applied to the start values (timeAdjust 0)
+    std::function<void(Settings&)> change;   // applied to the settings a game starts with
     int32_t                        lastUseResign = 0;
 };
 
@@ -281,8 +271,7 @@ TEST_F(ConfigReaderTest, FileContentsGiveSettingsAndMessages) {
         WriteFile(row.contents);
         const std::string printed = Read();
         EXPECT_EQ(printed, kFound + row.messages + kDone) << row.name;
-        Settings expected;
-        expected.timeAdjust = 0;
+        Settings expected = AtGameStart();
         row.change(expected);
         ExpectSettings(expected, row.name);
         EXPECT_EQ(lastUseResignValue, row.lastUseResign) << row.name;
@@ -318,8 +307,7 @@ TEST_F(ConfigReaderTest, OnlyARegularFileOfBoundedSizeIsRead) {
         row.make();
         settings.knightValue = 111; // a value from an earlier game survives
         EXPECT_EQ(Read(), row.printed) << row.name;
-        Settings expected;
-        expected.timeAdjust  = 0;
+        Settings expected    = AtGameStart();
         expected.knightValue = 111;
         ExpectSettings(expected, row.name);
     }
@@ -381,14 +369,60 @@ TEST_F(ConfigReaderTest, SwitchesOnlySwitchOn) {
               "*coordinate_moves 0 *resign_score 40");
     EXPECT_EQ(Read(), std::string(kFound) + kDone);
     EXPECT_EQ(lastUseResignValue, 0);
-    Settings expected;
-    expected.timeAdjust      = 0;
+    Settings expected        = AtGameStart();
     expected.useResign       = 1;
     expected.useDrawOffer    = 1;
     expected.useInsufDraw    = 1;
     expected.bookthinkerMode = 1;
     expected.coordinateMoves = 1;
     ExpectSettings(expected, "the second reading");
+}
+
+// Every reading begins a game: the settings that last one game take their values for a
+// new game whether or not there is a file, and every other setting keeps what the last
+// game left.
+TEST_F(ConfigReaderTest, ReadingResetsExactlyTheSettingsThatLastOneGame) {
+    constexpr int32_t kLeftByTheLastGame = 13; // a value no setting starts a game with
+    for (const SettingRow& row : kSettingRows) settings.*row.field = row.start + kLeftByTheLastGame;
+    const Settings before = settings;
+    for (bool withFile : { false, true }) {
+        if (withFile) WriteFile("no entries");
+        Read();
+        for (const SettingRow& row : kSettingRows)
+            EXPECT_EQ(settings.*row.field, row.lastsOneGame ? row.gameValue : before.*row.field)
+                << row.name << (withFile ? " with a file" : " without a file");
+        settings = before;
+    }
+}
+
+// Each key writes its own field and no other, as its kind says: a stored value, a
+// switch turned on, the resign score scaled; a number in range is announced.
+TEST_F(ConfigReaderTest, EveryKeyWritesItsOwnFieldAsItsKindSays) {
+    constexpr int32_t kNumber = 7; // in every key's range, and no default mark
+    for (const SettingRow& row : kSettingRows) {
+        if (row.key == nullptr) continue;
+        ResetSettings();
+        // The resign keys take their number only after use_resign.
+        const bool afterResign
+            = row.kind == KeyKind::kResignScore || row.kind == KeyKind::kResignCount;
+        WriteFile(std::string(afterResign ? "*use_resign 1 " : "") + "*" + row.key + " "
+            + std::to_string(kNumber));
+        const std::string printed  = Read();
+        Settings          expected = AtGameStart();
+        if (afterResign) expected.useResign = 1;
+        int32_t stored = kNumber;
+        if (row.kind == KeyKind::kSwitch || row.kind == KeyKind::kResignSwitch) stored = 1;
+        if (row.kind == KeyKind::kResignScore) stored = row.scale * kNumber;
+        if (row.kind == KeyKind::kTableSize) {
+            stored = expected.*row.field; // 7 MB is no listed size, so nothing changes
+            EXPECT_NE(printed.find("not supported"), std::string::npos) << row.key;
+        }
+        expected.*row.field = stored;
+        ExpectSettings(expected, row.key);
+        char announcement[kConfigValueMaxLength];
+        std::snprintf(announcement, sizeof announcement, row.announcement, kNumber);
+        EXPECT_NE(printed.find(announcement), std::string::npos) << row.key << printed;
+    }
 }
 
 // timeAdjust is 0 at the start of every reading, whether or not the file names it.
