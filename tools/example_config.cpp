@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "main/settings_registry.h"
+#include "base/settings_registry.h"
 
 namespace {
 

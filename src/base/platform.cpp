@@ -1,0 +1,103 @@
+#include "base/platform.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvel {
+
+bool endByException = false;
+
+namespace {
+bool    seedPinned    = false;
+int64_t pinnedSeconds = 0;
+} // namespace
+
+// The steady clock: a step of the system clock (a time server's correction, a date
+// set by hand) must not stretch a search past its deadline or cut it short.
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+double WallSeconds() {
+    const int64_t ms = NowMs();
+    return double(ms / 1000) + double(ms % 1000) / 1000.0;
+}
+
+int64_t SeedSeconds() {
+    return seedPinned ? pinnedSeconds : int64_t(std::time(nullptr));
+}
+
+void PinSeedSeconds(int64_t seconds) {
+    seedPinned    = true;
+    pinnedSeconds = seconds;
+}
+
+void MakeStreamsUnbuffered() {
+    std::setbuf(stdout, nullptr);
+    std::setbuf(stdin, nullptr);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+}
+
+void OnInterrupt(int signalNumber) {
+    std::signal(signalNumber, OnInterrupt);
+}
+
+void InstallInterruptHandler() {
+    std::signal(SIGINT, OnInterrupt);
+}
+
+// The file is opened before it is examined, so that what is examined is what is read;
+// the open does not wait, since a FIFO opened for reading would otherwise wait for a
+// writer. Only then is the kind known, and anything but a regular file is closed again.
+FILE* OpenRegularFile(const char* path, long maxBytes, FileCheck& check, int& openError) {
+    openError         = 0;
+    struct stat found = {};
+    const int   fd    = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        openError = errno;
+        if (openError == ENOENT || openError == ENOTDIR)
+            check = FileCheck::kMissing;
+        else if (stat(path, &found) == 0 && !S_ISREG(found.st_mode))
+            check = FileCheck::kNotRegular; // a socket, or a device without a driver
+        else
+            check = FileCheck::kUnreadable;
+        return nullptr;
+    }
+    check = FileCheck::kOpened;
+    if (fstat(fd, &found) != 0)
+        check = FileCheck::kUnreadable;
+    else if (!S_ISREG(found.st_mode))
+        check = FileCheck::kNotRegular;
+    else if (found.st_size > maxBytes)
+        check = FileCheck::kTooLarge;
+    FILE* file = check == FileCheck::kOpened ? fdopen(fd, "r") : nullptr;
+    if (file == nullptr) {
+        if (check == FileCheck::kOpened) {
+            openError = errno;
+            check     = FileCheck::kUnreadable;
+        }
+        close(fd);
+    }
+    return file;
+}
+
+void EndProcess() {
+    std::fflush(stdout);
+    if (endByException) throw ProcessEnded {};
+    std::exit(0);
+}
+
+void AllocationFailed() {
+    std::printf("ERROR: malloc van ptr mislukt\n");
+    EndProcess();
+}
+
+} // namespace quorvel
