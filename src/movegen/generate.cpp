@@ -409,14 +409,14 @@ template <typename Add> void OwnKnightsReaching(Square sq, Add add) {
 
 Move* CheckerCaptures(Move* out, Square c, int16_t d) {
     const Piece victim = board[c];
-    // 1. Pawns
+    // Pawns that capture the checker
     for (int j = 0; j < 2; ++j) {
         const Square f = pawnCaptureTargets[o][c][j];
         if (f == kNoSquare || f == Square(c - d)) continue;
         if (board[f] == Piece(s | kPawn) && Allowed(pinDirection[f], int16_t(c - f)))
             out = AddPawnCapture(out, f, c);
     }
-    // 2. En passant of the checking pawn
+    // En passant of the checking pawn
     const Square behind = Square(s == kWhite ? c + kUp : c - kUp);
     if (epSquare[pathLength] == behind && victim == Piece(o | kPawn)) {
         for (Square f : { Square(c + 1), Square(c - 1) }) {
@@ -425,10 +425,10 @@ Move* CheckerCaptures(Move* out, Square c, int16_t d) {
                 out = Put(out, f, behind, victim, kEmpty, kFlagEnPassant | kFlagCapture);
         }
     }
-    // 3. Knights
+    // Knights that capture it
     OwnKnightsReaching(
         c, [&](Square from) { out = Put(out, from, c, victim, kEmpty, kFlagCapture); });
-    // 4. - 5. Sliders
+    // Sliders that capture it
     OwnSlidersReaching(c, int16_t(-d),
         [&](Square from) { out = Put(out, from, c, victim, kEmpty, kFlagCapture); });
     return out;
@@ -447,7 +447,7 @@ Move* Interpositions(Move* out, Square k, Square c, int16_t d) {
     if (ray == nullptr) return out;
     for (int j = 0; ray[j] != kNoSquare && ray[j] != c; ++j) {
         const Square e = ray[j];
-        // 1. Pawn pushes onto e
+        // Pawn pushes onto e, by a single or a double step
         Square f       = pawnPushTargets[o][e][0];
         bool   double_ = false;
         if (board[f] == kEmpty && RankOf(f) == (s == kWhite ? 3 : 6)) {
@@ -460,9 +460,9 @@ Move* Interpositions(Move* out, Square k, Square c, int16_t d) {
             else
                 out = Put(out, f, e, kEmpty, kEmpty, double_ ? kFlagDoublePush : 0);
         }
-        // 2. Knights
+        // Knights that step onto e
         OwnKnightsReaching(e, [&](Square from) { out = Put(out, from, e, kEmpty, kEmpty, 0); });
-        // 3. - 4. Sliders
+        // Sliders that step onto e
         OwnSlidersReaching(e, 0, [&](Square from) { out = Put(out, from, e, kEmpty, kEmpty, 0); });
     }
     return out;
