@@ -28,8 +28,9 @@ namespace quorvel {
 
 namespace {
 
-constexpr const char* kMoveCharacters = "ijklmopstuvwxyz90"; // no move word contains these
-constexpr int8_t      kAnalyzeDepth   = 96;
+// The characters no move word holds: a line with any of them is no move.
+constexpr const char* kNonMoveCharacters = "ijklmopstuvwxyz90";
+constexpr int8_t      kAnalyzeDepth      = 96;
 
 // A colour word names the sides but leaves starting to think to go or to the next
 // move: xboard sends black, then white, then go before the engine's first move as
@@ -270,9 +271,10 @@ bool OnBlack(const char*) {
     return true;
 }
 
-// The GUI's first move 1.a3 arrives as this word before any move was counted: the
-// hint is kept, and the move is played when it is legal here.
-bool OnA2a3(const char*) {
+// The word a2a3 as the first move of all, before any move was counted (a GUI that
+// starts the engine as Black and opens with 1.a3): the hint that Black is to move is
+// kept, and the move is played when it is legal here. Later it is an ordinary move.
+bool OnFirstMoveA2a3(const char*) {
     if (receivedMoveCount != 0) return false;
     EnsureInitialised();
     blackToMoveHint = 1;
@@ -409,7 +411,7 @@ const Command kCommands[] = {
     { "edit", OnEdit },
     { "white", OnWhite },
     { "black", OnBlack },
-    { "a2a3", OnA2a3 },
+    { "a2a3", OnFirstMoveA2a3 },
     { "force", OnForce },
     { "draw", OnDraw },
     { "result", OnResult },
@@ -575,7 +577,7 @@ void FirstWord(const char* line, char word[kLineBufferSize]) {
 }
 
 bool IsMoveLine(const char* line) {
-    return std::strpbrk(line, kMoveCharacters) == nullptr;
+    return std::strpbrk(line, kNonMoveCharacters) == nullptr;
 }
 
 void HandleLine(const char* line) {
