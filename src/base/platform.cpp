@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/report.h"
+
 namespace quorvel {
 
 bool endByException = false;
@@ -96,7 +98,7 @@ void EndProcess() {
 }
 
 void AllocationFailed() {
-    std::printf("ERROR: malloc van ptr mislukt\n");
+    Report(ReportKind::kError, "ERROR: malloc van ptr mislukt\n");
     EndProcess();
 }
 

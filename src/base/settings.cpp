@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/platform.h"
+#include "base/report.h"
 #include "base/settings_registry.h"
 
 namespace quorvel {
@@ -24,9 +25,9 @@ constexpr HashSizePair kHashSizes[]
 
 // The row's announcement for v, ending in " (default)" when v is the row's mark.
 void Announce(const SettingRow& row, int32_t v) {
-    std::printf(row.announcement, v);
+    ReportFormat(ReportKind::kRemark, row.announcement, v);
     if (row.defaultMark != kNoDefaultMark)
-        std::printf(v == row.defaultMark ? " (default)\n" : "\n");
+        Report(ReportKind::kRemark, v == row.defaultMark ? " (default)\n" : "\n");
 }
 
 // A size in megabytes from the table of sizes sets the table and stops the memory
@@ -42,11 +43,11 @@ void ApplyTableSize(const SettingRow& row, int32_t v) {
         settings.memoryCommandAllowed = 0;
         return;
     }
-    std::printf("[quorvel] hash size selected not supported\n");
+    Report(ReportKind::kRemark, "[quorvel] hash size selected not supported\n");
     if (settings.*row.field == 0)
-        std::printf("[quorvel] using default 32mb hash size\n");
+        Report(ReportKind::kRemark, "[quorvel] using default 32mb hash size\n");
     else
-        std::printf(
+        ReportFormat(ReportKind::kRemark,
             "[quorvel] keeping the hash size in force (%lu entries)\n", 1UL << settings.*row.field);
 }
 
@@ -64,7 +65,7 @@ void ApplyRow(const SettingRow& row, int32_t v) {
         // Pawn values divide the table scaling and are doubled once by the census, so
         // only the row's range is taken; anything else keeps the value in force.
         if (v < row.minimum || v > row.maximum) {
-            std::printf(row.refusal, v, row.minimum, row.maximum, field);
+            ReportFormat(ReportKind::kRemark, row.refusal, v, row.minimum, row.maximum, field);
             break;
         }
         field = v;
@@ -91,7 +92,7 @@ void ApplyRow(const SettingRow& row, int32_t v) {
         // time divides by 100 - timeAdjust, so the share stays below 100.
         if (v == 0) break;
         if (v > row.maximum) {
-            std::printf(row.refusal, v, row.maximum + 1, field);
+            ReportFormat(ReportKind::kRemark, row.refusal, v, row.maximum + 1, field);
             break;
         }
         field = v;
@@ -146,18 +147,19 @@ FILE* OpenConfigFile(const char* fileName) {
     case FileCheck::kOpened:
         break;
     case FileCheck::kMissing:
-        std::printf("\nNo %s file found - %s\n\n", fileName, kKeeping);
+        ReportFormat(ReportKind::kRemark, "\nNo %s file found - %s\n\n", fileName, kKeeping);
         break;
     case FileCheck::kNotRegular:
-        std::printf("\n%s is not a regular file - %s\n\n", fileName, kKeeping);
+        ReportFormat(
+            ReportKind::kRemark, "\n%s is not a regular file - %s\n\n", fileName, kKeeping);
         break;
     case FileCheck::kUnreadable:
-        std::printf(
-            "\n%s cannot be read (%s) - %s\n\n", fileName, std::strerror(openError), kKeeping);
+        ReportFormat(ReportKind::kRemark, "\n%s cannot be read (%s) - %s\n\n", fileName,
+            std::strerror(openError), kKeeping);
         break;
     case FileCheck::kTooLarge:
-        std::printf(
-            "\n%s is larger than %ld bytes - %s\n\n", fileName, kConfigFileMaxBytes, kKeeping);
+        ReportFormat(ReportKind::kRemark, "\n%s is larger than %ld bytes - %s\n\n", fileName,
+            kConfigFileMaxBytes, kKeeping);
         break;
     }
     return file;
@@ -207,7 +209,7 @@ void ReadConfigFile(const char* fileName) {
     ResetGameSettings();
     FILE* file = OpenConfigFile(fileName);
     if (file == nullptr) return;
-    std::printf("\n%s found. Loading values....   \n\n", fileName);
+    ReportFormat(ReportKind::kRemark, "\n%s found. Loading values....   \n\n", fileName);
     // Every entry is an asterisk and two words, the key and its value; whatever lies
     // between entries is commentary. An unknown key is skipped with its value.
     static char key[kConfigKeyMaxLength + 1];
@@ -220,7 +222,7 @@ void ReadConfigFile(const char* fileName) {
         const bool valueFitted = ReadWord(text, value, kConfigValueMaxLength);
         if (keyFitted && valueFitted) ApplyConfigKey(key, value);
     }
-    std::printf("\ndone. \n\n");
+    Report(ReportKind::kRemark, "\ndone. \n\n");
     std::fclose(file);
 }
 

@@ -380,8 +380,7 @@ bool OnHard(const char*) {
 }
 
 bool OnXboard(const char*) {
-    xboardMode   = 1;
-    remarkPrefix = kGuiRemarkPrefix;
+    xboardMode = 1;
     std::printf("feature done=0\n");
     return true;
 }
