@@ -281,5 +281,32 @@ TEST(HostileConfig, ExtremeValuesStillPlayAGame) {
     }
 }
 
+// A use_hashsize that the list does not hold changes nothing: the table the GUI's
+// memory command chose follows, and the file's lines name it. (The engine once
+// announced the 32 MB default table and then made the one memory chose.)
+TEST(HostileConfig, UnsupportedHashSizeKeepsTheTableMemoryChose) {
+    struct Row {
+        const char* memory;
+        int         bits;
+        const char* entries;
+    };
+    const Row rows[] = { { "200", 23, "8388608" }, { "5", 16, "65536" } };
+    for (const char* size : { "5", "-1", "99999999999" }) {
+        const std::string ini = "*use_hashsize "s + size + "\n";
+        for (const Row& row : rows) {
+            const RunResult run = RunEngine("xboard\nmemory "s + row.memory + "\nnew\n", {}, &ini);
+            const std::string where = "use_hashsize "s + size + ", memory " + row.memory;
+            EXPECT_NE(run.output.find("[quorvel] hash size selected not supported\n"
+                                      "[quorvel] keeping the hash size in force ("s
+                          + row.entries + " entries)\n"),
+                std::string::npos)
+                << where << run.output;
+            EXPECT_NE(run.output.find("Choosing default nrTtBits " + std::to_string(row.bits)),
+                std::string::npos)
+                << where;
+        }
+    }
+}
+
 } // namespace
 } // namespace quorvel::test
