@@ -7,6 +7,7 @@
 #include "base/platform.h"
 #include "base/report.h"
 #include "base/settings_registry.h"
+#include "base/table_sizes.h"
 
 namespace quorvel {
 
@@ -15,13 +16,6 @@ Settings           settings           = kStartSettings;
 int32_t            lastUseResignValue = 0;
 
 namespace {
-
-struct HashSizePair {
-    int megabytes;
-    int bits;
-};
-constexpr HashSizePair kHashSizes[]
-    = { { 3, 16 }, { 6, 17 }, { 12, 18 }, { 22, 20 }, { 32, 19 }, { 82, 22 }, { 164, 23 } };
 
 // The row's announcement for v, ending in " (default)" when v is the row's mark.
 void Announce(const SettingRow& row, int32_t v) {
@@ -37,7 +31,7 @@ void Announce(const SettingRow& row, int32_t v) {
 void ApplyTableSize(const SettingRow& row, int32_t v) {
     if (v == 0) return;
     Announce(row, v);
-    const int bits = HashSizeBitsForMegabytes(v);
+    const int bits = TableBitsNamed(v);
     if (bits != 0) {
         settings.*row.field           = bits;
         settings.memoryCommandAllowed = 0;
@@ -189,12 +183,6 @@ bool ParseInt(const char* text, int32_t& value) {
     if (v < INT32_MIN) v = INT32_MIN;
     value = int32_t(v);
     return true;
-}
-
-int HashSizeBitsForMegabytes(int megabytes) {
-    for (const HashSizePair& pair : kHashSizes)
-        if (pair.megabytes == megabytes) return pair.bits;
-    return 0;
 }
 
 void ApplyConfigKey(const char* key, const char* value) {

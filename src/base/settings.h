@@ -63,10 +63,6 @@ extern Settings       settings;           // the settings in force
 extern const Settings kStartSettings;     // every setting at its value at process start
 extern int32_t        lastUseResignValue; // most recent use_resign value read
 
-// The transposition-table size for a size in megabytes from the shared table of
-// pairs (3, 6, 12, 22, 32, 82, 164); 0 when the size is not one of them.
-int HashSizeBitsForMegabytes(int megabytes);
-
 // Reads a configuration file and applies each known key. It begins by putting the
 // settings that last one game at their values for a new game (timeAdjust among them),
 // since it is read at the start of every game. Only a regular file of at most kConfigFileMaxBytes

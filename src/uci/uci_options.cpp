@@ -6,6 +6,7 @@
 
 #include "base/settings.h"
 #include "base/settings_registry.h"
+#include "base/table_sizes.h"
 #include "hash/trans_table.h"
 #include "uci/uci_output.h"
 
@@ -18,10 +19,6 @@ namespace {
 constexpr const char* kClearHashName = "Clear Hash";
 constexpr const char* kKeepName      = "Keep Method"; // the combo of the keep-choice rows
 constexpr const char* kPonderName    = "Ponder";      // the host decides when to ponder
-// The table sizes the command line and the configuration file offer, as index bits.
-constexpr int     kListedTableBits[] = { 16, 17, 18, 19, 20, 22, 23 };
-constexpr int     kEntryBytes        = int(sizeof(TtEntry));
-constexpr int64_t kBytesPerMb        = 1024 * 1024;
 
 // What the host has set, by registry row: the value each row takes at a new game.
 int32_t hostValues[kSettingRowCount];
@@ -102,13 +99,6 @@ void ChooseKeepMethod(const std::string& value) {
 
 } // namespace
 
-int HashBitsForMegabytes(int megabytes) {
-    int bits = kListedTableBits[0];
-    for (int b : kListedTableBits)
-        if (int64_t(kEntryBytes) << b <= int64_t(megabytes) * kBytesPerMb && b > bits) bits = b;
-    return bits;
-}
-
 void PrintUciOptions() {
     for (const SettingRow& row : kSettingRows)
         if (row.uci.form == UciForm::kTableSize)
@@ -152,7 +142,7 @@ void SetUciOption(const std::string& arguments) {
             RefuseRange(row.uci, megabytes ? " MB" : "", value);
             return;
         }
-        hostValues[i]      = megabytes ? HashBitsForMegabytes(v) : v;
+        hostValues[i]      = megabytes ? TableBitsFitting(v, 0) : v;
         hostValueSet[i]    = true;
         hostOptionsChanged = true;
         return;
