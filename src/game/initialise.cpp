@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "game/census.h"
 #include "game/edit.h"
+#include "game/engine_search.h"
 #include "game/engine_turn.h"
 #include "game/move_input.h"
 #include "game/session.h"
@@ -58,7 +59,7 @@ void PrepareNewGame() {
     setUpRefused            = 0;
     skipEmptyMove           = 1;
     forceMode               = 0;
-    settings.maxSearchDepth = 80;
+    settings.maxSearchDepth = kGameDepth;
     receivedMoveCount       = 0;
     ResetTimeControl();
 }
