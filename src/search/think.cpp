@@ -366,6 +366,16 @@ void ResumeSearch(Move& bestMove, int16_t& score) {
     EndSearch(counter, bestMove, score);
 }
 
+void FinishSearch(Move& bestMove, int16_t& score) {
+    if (!openSearch.open) {
+        bestMove.from = kNoSquare;
+        return;
+    }
+    openSearch.open = false;
+    score           = openSearch.score;
+    EndSearch(openSearch.counter, bestMove, score);
+}
+
 void DropSearch() {
     if (!openSearch.open) return;
     openSearch.open = false;

@@ -10,6 +10,7 @@
 #include "base/table_sizes.h"
 #include "base/version.h"
 #include "game/edit.h"
+#include "game/engine_search.h"
 #include "game/engine_turn.h"
 #include "game/history.h"
 #include "game/initialise.h"
@@ -31,7 +32,6 @@ namespace {
 
 // The characters no move word holds: a line with any of them is no move.
 constexpr const char* kNonMoveCharacters = "ijklmopstuvwxyz90";
-constexpr int8_t      kAnalyzeDepth      = 96;
 
 // A colour word names the sides but leaves starting to think to go or to the next
 // move: xboard sends black, then white, then go before the engine's first move as
@@ -331,7 +331,7 @@ bool OnAnalyze(const char*) {
     analyzeMode = 1;
     ApplyAnalyzeBudget();
     forceMode               = 1;
-    settings.maxSearchDepth = kAnalyzeDepth;
+    settings.maxSearchDepth = kAnalysisDepth;
     RunAnalysis();
     return true;
 }
@@ -538,7 +538,7 @@ constexpr SearchHost kXboardHost = { HearDuringSearch, nullptr };
 void RunAnalysis() {
     analysisPending = false;
     ApplyAnalyzeBudget(); // new, for one, sets it to 0
-    AnalyzePosition(kAnalyzeDepth);
+    AnalyzePosition(kAnalysisDepth);
     EndIfQuitHeard();
     if (SearchStopWasRequested() && !InputEnded()) analysisPending = true;
 }
