@@ -7,6 +7,7 @@
 #include "base/platform.h"
 #include "base/report.h"
 #include "base/settings.h"
+#include "base/settings_registry.h"
 #include "eval/legal.h"
 #include "hash/trans_table.h"
 #include "movegen/attacks.h"
@@ -37,7 +38,7 @@ int       rootLines = 1;
 int       mateLimitPlies;
 Move      rootMovesAllowed[kRootSlots];
 int       rootMovesAllowedCount;
-int       searchDepthCap = Settings {}.depthCap;
+int       searchDepthCap = StartSettings().depthCap;
 
 namespace {
 
@@ -45,7 +46,8 @@ bool searchIsTimed;  // the clock or a time per move gave this search time: iter
 int  completedDepth; // the last iteration searched to its end without a stop
 
 void StartSearch() {
-    // 1. - 5. Deadlines, counters, the stop flag and the polling, the clock, root slots.
+    // A fresh search: deadlines, counters, the stop flag and the polling, the clock
+    // and the root slots.
     // A move-now request is heard only while a search runs (the front end asks the
     // running search to stop); one that came between searches is nothing to the next.
     StartSearchClock();
@@ -63,7 +65,7 @@ void StartSearch() {
     for (PathMove*& slot : rootPaths) slot = nullptr;
     ResetSearchStats();
     searchElapsed = 0.0;
-    // 6. Lone material caps the depth of this search alone: the cap is the position's,
+    // Lone material caps the depth of this search alone: the cap is the position's,
     // so a later position with more material searches as deep as it is asked to. A cap
     // already lower (a test's) stays as it is.
     searchDepthCap = settings.depthCap;
@@ -86,7 +88,7 @@ void KeepAllowedRootMoves() {
 
 // Reports the head variation while its root move is on the board, cut first at any
 // move that is not legal where it stands.
-void Report(int d, int16_t score, VariationEvent event) {
+void ReportHeadVariation(int d, int16_t score, VariationEvent event) {
     CutAtIllegalMove(rootPaths[0]->next);
     ReportVariation(d, score, rootPaths[0], event);
 }
@@ -128,7 +130,7 @@ bool NodeBudgetSpent() {
 // Takes the result of the first root move's re-search after a failed window.
 void ReportResearch(int d, int16_t result, int16_t& score) {
     score = result;
-    Report(d, score, VariationEvent::kResearched);
+    ReportHeadVariation(d, score, VariationEvent::kResearched);
 }
 
 // Searches the first root move with the aspiration window around the last score.
@@ -146,18 +148,18 @@ void SearchFirstRootMove(int d, int16_t& score, int16_t& lastValue) {
         // An aborted search is of a position the front end has already left: its
         // line would read as one of the next position's.
         if (d == 1) score = 0;
-        if (!SearchWasAborted()) Report(d, score, VariationEvent::kFirstMove);
+        if (!SearchWasAborted()) ReportHeadVariation(d, score, VariationEvent::kFirstMove);
     } else if (v >= beta) {
-        Report(d, v, VariationEvent::kFailHigh);
+        ReportHeadVariation(d, v, VariationEvent::kFailHigh);
         const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-kInfinity), int16_t(-v), slot));
         if (!stopSearch) ReportResearch(d, r, score);
     } else if (v <= alpha) {
-        Report(d, v, VariationEvent::kFailLow);
+        ReportHeadVariation(d, v, VariationEvent::kFailLow);
         const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-v), kInfinity, slot));
         if (!stopSearch) ReportResearch(d, r, score);
     } else {
         score = v;
-        Report(d, score, VariationEvent::kFirstMove);
+        ReportHeadVariation(d, score, VariationEvent::kFirstMove);
     }
 }
 
@@ -171,7 +173,7 @@ void SearchLaterRootMove(int d, int i, int16_t& score, int16_t& lastValue) {
         const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-kInfinity), int16_t(-v), slot));
         if (!stopSearch) score = r;
         MoveToHead(i);
-        if (!stopSearch) Report(d, score, VariationEvent::kNewLeader);
+        if (!stopSearch) ReportHeadVariation(d, score, VariationEvent::kNewLeader);
     }
 }
 
@@ -291,7 +293,7 @@ int Iterate(int first, int limit, int16_t& score) {
     int16_t lastValue = 0;
     int     d         = first;
     for (; d <= limit; ++d) {
-        // 1. - 2. The root counts as a node; budget and clock. A search that was
+        // The root counts as a node, then the budget and the clock. A search that was
         // given time always completes its first iteration, however small its share
         // came out: that takes well under a millisecond, and a move from the static
         // order alone can hang a piece or miss a mate in one.
@@ -307,7 +309,7 @@ int Iterate(int first, int limit, int16_t& score) {
             if (d == 1) score = lastValue;
             return d;
         }
-        // 3. The root moves, as one best line or as several ranked ones. The search
+        // Every root move in turn, as one best line or as several ranked ones. The search
         // plays the first move of every variation it is handed without testing it, so
         // each root variation is cut first at any move that is not legal (one kept
         // from a stopped search, or a table move of another position with the same key).
@@ -318,7 +320,7 @@ int Iterate(int first, int limit, int16_t& score) {
             SearchRankedRootMoves(d, lines, score, lastValue);
         else
             SearchRootMoves(d, score, lastValue);
-        // 4. - 6. Elapsed time, history bonus, lost score. From the end of the first
+        // Elapsed time, the best move's history bonus, a lost score. From the end of the first
         // iteration on, the hard limit stops the search inside an iteration too.
         searchElapsed = ElapsedSeconds();
         ArmHardLimit();
@@ -329,7 +331,7 @@ int Iterate(int first, int limit, int16_t& score) {
             stopSearch = 1;
             return d;
         }
-        // 7. Clock, and what the front end asked for meanwhile
+        // The clock, and what the front end asked for meanwhile
         if (DeadlineReached()) stopSearch = 1;
         if (!stopSearch) {
             completedDepth = d;
@@ -375,19 +377,19 @@ OpenSearch openSearch;
 // quiescence-only mode, or no legal move (then noMove is set); bestMove then has from 0.
 bool PrepareRoot(int8_t depthLimit, Move& bestMove, int& limit, bool& noMove) {
     noMove = false;
-    // 7. Quiescence-only mode
+    // A depth limit of 0 asks for the capture search alone
     if (depthLimit == 0) {
         QuiescenceOnly(bestMove);
         return false;
     }
-    // 8. - 9. Iteration limit and the root ply
+    // The iteration limit and the root's ply, which the stacks must have room above
     limit    = int8_t(searchDepthCap < depthLimit ? searchDepthCap : depthLimit);
     startPly = pathLength;
     if (pathLength > kMaxStartPly) {
         Report(ReportKind::kRemark, "Warning: startPly too big!\n");
         startPly = kMaxStartPly;
     }
-    // 10. - 12. Table housekeeping, history, piece-square tables
+    // The table's housekeeping, a fresh history and the working piece-square tables
     if (transpo) {
         if (!timeStamp) ClearOldEntries();
         if (settings.showHashStats)
@@ -397,7 +399,7 @@ bool PrepareRoot(int8_t depthLimit, Move& bestMove, int& limit, bool& noMove) {
     }
     std::memset(historyTable, 0, sizeof historyTable);
     BuildWorkingTables();
-    // 13. - 15. Root moves, their order and their variations
+    // The root moves, their order and a variation slot for each
     rootMoves     = nullptr;
     rootMoveCount = GenerateMoves(rootMoves);
     if (rootMoveCount == 0) {
@@ -502,6 +504,16 @@ void ResumeSearch(Move& bestMove, int16_t& score) {
         counter        = Iterate(openSearch.completed + 1, openSearch.limit, score);
     }
     EndSearch(counter, bestMove, score);
+}
+
+void FinishSearch(Move& bestMove, int16_t& score) {
+    if (!openSearch.open) {
+        bestMove.from = kNoSquare;
+        return;
+    }
+    openSearch.open = false;
+    score           = openSearch.score;
+    EndSearch(openSearch.counter, bestMove, score);
 }
 
 void DropSearch() {

@@ -65,14 +65,17 @@ void ReportUciRankedVariation(int depth, int rank, int score, const PathMove* ch
 // The root move being searched, once the search has run a while.
 void ReportUciRootMove(int depth, const Move& move, int number);
 
-// Searches the current position under the limits, with `lines` ranked root lines;
-// the front end registered as the search's host prints the iteration lines. Only the
-// legal moves of searchmoves are searched at the root, all of them when it names
-// none. With no legal move the result holds no move.
-GoResult SearchForGo(const GoLimits& limits, int lines = 1);
+// Searches the current position under the limits with the engine's one search call,
+// with the ranked lines of the MultiPV option; the front end registered as the search's
+// host prints the iteration lines. Only the legal moves of searchmoves are searched at
+// the root, all of them when it names none. With no legal move the result holds no
+// move. A ponder search stays open when it stops (at the hit, the stop or by its own
+// rules), and its result is EndPonderSearch's.
+GoResult SearchForGo(const GoLimits& limits);
 
-// The ponder hit: the search in progress goes on as the timed search of its limits,
-// its budget starting now.
-void ApplyPonderHit(GoLimits limits);
+// The end of a ponder search: on the hit it goes on as the timed search of its limits,
+// its budget starting now; otherwise (stop, or the end of input) it hands back what it
+// has found.
+GoResult EndPonderSearch(GoLimits limits, bool hit);
 
 } // namespace quorvel

@@ -19,15 +19,8 @@ void PrintUciOptions();
 // Handles the words after "setoption": name ... [value ...].
 void SetUciOption(const std::string& arguments);
 
-// The number of ranked root lines the host asked for (MultiPV), 1 by default.
-int HostRootLines();
-
 // Lays every value the host has set over the settings (after the configuration file).
 void ApplyHostOptions();
-
-// The table bits for a Hash value: the largest table that fits in that many MB, the
-// smallest when none does.
-int HashBitsForMegabytes(int megabytes);
 
 // Forgets every value the host has set (in-process drivers between runs).
 void ResetHostOptions();
