@@ -270,7 +270,9 @@ bool SearchRankedRootMoves(int d, int lines, int16_t& score, int16_t& lastValue)
             if (d == 1) score = 0;
             return true;
         }
-        if (exact[i]) {
+        // The best values so far, best first; a value below the weakest of a full
+        // set (a re-search that came out lower than its null window said) leaves it.
+        if (exact[i] && (exactCount < lines || v > best[lines - 1])) {
             int at = exactCount < lines ? exactCount++ : lines - 1;
             for (; at > 0 && best[at - 1] < v; --at) best[at] = best[at - 1];
             best[at] = v;
