@@ -126,7 +126,8 @@ bool EngineTurn() {
         DropSearch();
         return false;
     }
-    // 1. - 3. Endgame, census, search
+    // The search, after the endgame notice and the census (a ponder hit resumes the
+    // search the engine began on the opponent's time)
     Move move = {};
     if (ponderHit) {
         ResumeEngineSearch(move, bestScore);
@@ -137,17 +138,17 @@ bool EngineTurn() {
         move             = RunEngineSearch(order, bestScore).best;
     }
     EndIfQuitHeard();
-    // 4. No move: mate or stalemate was announced above, or the game ended
+    // No move: mate or stalemate was announced above, or the game ended
     // while the engine thought
     if (move.from == kNoSquare || SearchWasAborted()) return false;
-    // 5. - 6. Resignation and the insufficient-material claim
+    // Resigning or claiming a draw ends the game instead of a move
     if (ConsiderResigning()) return true;
     if (insufficientMaterial && settings.useInsufDraw) {
         std::printf("[Quorvel] claiming draw (insufficient material)\n");
         std::printf("game is a draw\n");
         return true;
     }
-    // 7. - 8. Announcement and the engine's own mate
+    // The move is announced; a mate by it ends the game with the board as the GUI's
     Announce(move);
     if (bestScore == kOwnMateScore) {
         std::printf("\ncomputer mates\n");
@@ -156,7 +157,7 @@ bool EngineTurn() {
         forceMode    = 1;
         return false;
     }
-    // 9. - 10. Draw offers, then the move is played
+    // Draw offers go with the move, which is then played
     ConsiderDrawOffers();
     MakeMove(move);
     NotePonderPosition();

@@ -65,14 +65,15 @@ PositionMark MarkPosition() {
 } // namespace
 
 void HandleLine(const char* line) {
-    // 4. Empty lines and lines of blanks are passed over
+    // Empty lines and lines of blanks are passed over
     if (line[0] == '\n' || IsBlankText(line)) return;
-    // 5. The prompt comes before the line's output
+    // At a terminal the prompt comes before the line's output
     if (!xboardMode) std::printf("\n> ");
-    // 6. - 7. First word and the command table
+    // The first word chooses the command; a handler may decline (a word that only
+    // looks like a command)
     NextWord(line, commandWord);
     if (RunCommand(commandWord, line)) return;
-    // 8. - 9. A move, or an unknown command once a move was counted
+    // Anything else is a move, or an unknown command once a move was counted
     if (IsMoveLine(line)) {
         EnsureInitialised();
         if (ParseMove()) heldByColourWord = 0;

@@ -8,7 +8,8 @@
 namespace quorvel {
 
 namespace {
-constexpr const char* kMoveCharacters = "ijklmopstuvwxyz90"; // no move word contains these
+// The characters no move word holds: a line with any of them is no move.
+constexpr const char* kNonMoveCharacters = "ijklmopstuvwxyz90";
 } // namespace
 
 const char* AfterFirstWord(const char* line) {
@@ -52,7 +53,7 @@ void FirstWord(const char* line, char word[kLineBufferSize]) {
 }
 
 bool IsMoveLine(const char* line) {
-    return std::strpbrk(line, kMoveCharacters) == nullptr;
+    return std::strpbrk(line, kNonMoveCharacters) == nullptr;
 }
 
 bool IsWord(const char* word, const char* command) {

@@ -112,9 +112,11 @@ int MemoryBits(int32_t megabytes) {
     return TableBitsFitting(megabytes, kOtherMemoryMegabytes * kBytesPerMegabyte);
 }
 
+// A memory command without a number (or with a word that is none) leaves the table
+// size as it was, as every command's missing number does.
 bool OnMemory(const char* line) {
     if (!settings.memoryCommandAllowed) return true;
-    ReadNumber(line, memorySize);
+    if (!ReadNumber(line, memorySize)) return true;
     settings.ttSizeBits = MemoryBits(memorySize);
     return true;
 }
@@ -172,9 +174,10 @@ bool OnBlack(const char*) {
     return true;
 }
 
-// The GUI's first move 1.a3 arrives as this word before any move was counted: the
-// hint is kept, and the move is played when it is legal here.
-bool OnA2a3(const char*) {
+// The word a2a3 as the first move of all, before any move was counted (a GUI that
+// starts the engine as Black and opens with 1.a3): the hint that Black is to move is
+// kept, and the move is played when it is legal here. Later it is an ordinary move.
+bool OnFirstMoveA2a3(const char*) {
     if (receivedMoveCount != 0) return false;
     EnsureInitialised();
     blackToMoveHint = 1;
@@ -290,7 +293,7 @@ const Command kCommands[] = {
     { "edit", OnEdit },
     { "white", OnWhite },
     { "black", OnBlack },
-    { "a2a3", OnA2a3 },
+    { "a2a3", OnFirstMoveA2a3 },
     { "force", OnForce },
     { "draw", OnDraw },
     { "result", OnResult },
