@@ -50,6 +50,10 @@ void InstallInterruptHandler() {
     std::signal(SIGINT, OnInterrupt);
 }
 
+void IgnoreBrokenPipe() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
 void EndProcess() {
     std::fflush(stdout);
     if (endByException) throw ProcessEnded {};

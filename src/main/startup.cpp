@@ -62,6 +62,7 @@ int RunEngine(int argc, const char* const* argv) {
     computerSide = 0;
     MakeStreamsUnbuffered();
     InstallInterruptHandler();
+    IgnoreBrokenPipe();
     ReadOptions(argc, argv);
     PrintBanner();
     // The first command chooses the protocol for the rest of the process: uci for the

@@ -505,8 +505,13 @@ void HearOneLine() {
     }
     char line[kLineBufferSize];
     if (!ReadInputLine(line)) {
-        // The end of input: the engine's own move is still made; analysis ends.
-        if (analyzeMode) AbortSearch();
+        // The end of input (the GUI has closed it, has gone, or no longer reads what
+        // the engine prints): the engine's own search stops as on ?, its move is still
+        // announced, and the engine ends; analysis ends at once.
+        if (analyzeMode)
+            AbortSearch();
+        else
+            RequestSearchStop();
         return;
     }
     char word[kLineBufferSize];
@@ -548,7 +553,7 @@ void HearDuringSearch() {
     if (!stopSearch && InputEnded()) HearOneLine();
 }
 
-constexpr SearchHost kXboardHost = { HearDuringSearch, nullptr };
+constexpr SearchHost kXboardHost = { HearDuringSearch, nullptr, nullptr };
 
 // Analysis searches the position until a line interrupts it, or until its depth
 // limit or its budget ends it; then it waits for the position to change. Every

@@ -1,5 +1,6 @@
 #include "search/search_host.h"
 
+#include <cstdio>
 #include <limits>
 
 #include "main/line_reader.h"
@@ -34,6 +35,13 @@ void ReportVariation(int depth, int score, const PathMove* chain, VariationEvent
         PrintThinkingLine(depth, score, chain);
 }
 
+void ReportRemark(const char* text) {
+    if (host != nullptr && host->reportRemark != nullptr)
+        host->reportRemark(text);
+    else
+        std::printf("%s\n", text);
+}
+
 void PollSearch() {
     pollCountdown = kPollInterval;
     // Once the input has ended, every poll hands the end over again: a search that
@@ -42,10 +50,18 @@ void PollSearch() {
     if (host != nullptr && host->onInputWaiting != nullptr && !stopSearch
         && (InputWaiting() || InputEnded()))
         host->onInputWaiting();
-    if (abortRequested || (stopRequested && iterationCompleted)) stopSearch = 1;
-    // The hard limit of the clock: open until the first iteration is complete, and
-    // read here on the wall clock so that it holds whatever the node rate.
-    if (HardLimitReached()) stopSearch = 1;
+    // The node budget: the alpha-beta search tests it at every node it counts, the
+    // capture search only here, so that it holds there too without a test per node.
+    CheckNodeBudget();
+    if (abortRequested) stopSearch = 1;
+    // A stop request and the hard limit of the clock (read here on the wall clock, so
+    // that it holds whatever the node rate) let the first iteration end while it is
+    // short, as it is in nearly every position: a searched move is worth the few
+    // milliseconds. Past kFirstIterationNodes they hold at once, so that no position,
+    // however many captures it holds, keeps the engine from moving in time.
+    const bool firstIterationSpent
+        = iterationCompleted || stats.nodes - stats.creditedNodes >= kFirstIterationNodes;
+    if (firstIterationSpent && (stopRequested || HardLimitReached())) stopSearch = 1;
 }
 
 void RequestSearchStop() {
@@ -71,7 +87,7 @@ void StartSearchPolling() {
 
 void RestartSearchClock() {
     StartSearchClock();
-    if (iterationCompleted) ArmHardLimit();
+    ArmHardLimit();
 }
 
 void NoteIterationComplete() {

@@ -31,6 +31,9 @@ struct SearchHost {
     void (*onInputWaiting)();
     // The driver found a variation of the root; empty: the thinking lines.
     void (*reportVariation)(int depth, int score, const PathMove* chain, VariationEvent event);
+    // A remark of the driver about the search (a line without its line feed); empty:
+    // printed as it is.
+    void (*reportRemark)(const char* text);
 };
 
 // Where the search stands, for a status request during the search.
@@ -44,6 +47,9 @@ struct SearchProgress {
 };
 
 inline constexpr uint32_t kPollInterval = 4096; // counted nodes between two polls
+// Nodes of a search before which a stop request and the hard limit wait for the end
+// of the first iteration (a few milliseconds of search at most).
+inline constexpr uint32_t kFirstIterationNodes = 4 * kPollInterval;
 
 extern uint32_t pollCountdown; // counted nodes left until the next poll
 
@@ -52,21 +58,25 @@ void SetSearchHost(const SearchHost* host);
 
 // The poll point: the search calls it every kPollInterval counted nodes and at
 // each iteration boundary. Raises stopSearch when a stop asked for can take effect,
-// or when the wall clock has passed the search's hard limit.
+// or when the wall clock has passed the search's hard limit (both wait for a short
+// first iteration to end, see kFirstIterationNodes).
 void PollSearch();
 
 // Reports a variation of the root to the front end. Without one that takes it, the
 // thinking line is printed for the first move's results before any re-search.
 void ReportVariation(int depth, int score, const PathMove* chain, VariationEvent event);
 
+// Passes a remark of the driver to the front end, or prints it as a line.
+void ReportRemark(const char* text);
+
 // Counts a node towards the next poll; the search calls it wherever it counts one.
 inline void CountPollNode() {
     if (--pollCountdown == 0) PollSearch();
 }
 
-// Asks the search to stop and hand back its best move, once it has searched the
-// first iteration to its end (before that the head of the list is only the static
-// order, not a searched move).
+// Asks the search to stop and hand back its best move: at the next poll, or at the
+// end of the first iteration when that comes within kFirstIterationNodes (before it
+// the head of the list is only the first move searched, or the static order's).
 void RequestSearchStop();
 
 // Stops the search at once, whatever it has found (its result will not be used).
@@ -83,7 +93,7 @@ void StartSearchPolling();
 
 // Turns the running search into one timed from now on, by the budget now in force (a
 // ponder hit: the time searched so far was the opponent's). The iterations searched
-// so far are kept; the hard limit holds at once when one is complete.
+// so far are kept; the hard limit holds at once.
 void RestartSearchClock();
 
 // The driver reports that an iteration has been searched to its end.
