@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "main/line_reader.h"
+#include "base/line_reader.h"
 #include "search/clock.h"
 #include "search/stats.h"
 #include "search/think.h"
