@@ -133,4 +133,14 @@ bool InputEnded() {
     return endReported;
 }
 
+bool OutputGone() {
+    if (!watchOutput) return false;
+    pollfd watch = { STDOUT_FILENO, 0, 0 };
+    if (poll(&watch, 1, 0) <= 0) return false;
+    if (watch.revents & POLLNVAL) watchOutput = false;
+    if (!(watch.revents & (POLLERR | POLLHUP))) return false;
+    DropInput();
+    return true;
+}
+
 } // namespace quorvel

@@ -49,7 +49,7 @@ struct SearchProgress {
 inline constexpr uint32_t kPollInterval = 4096; // counted nodes between two polls
 // Nodes of a search before which a stop request and the hard limit wait for the end
 // of the first iteration (a few milliseconds of search at most).
-inline constexpr uint32_t kFirstIterationNodes = 4 * kPollInterval;
+inline constexpr uint32_t kFirstIterationNodes = 2 * kPollInterval;
 
 extern uint32_t pollCountdown; // counted nodes left until the next poll
 

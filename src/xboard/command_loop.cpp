@@ -536,8 +536,9 @@ void HearOneLine() {
 // that is read by the loop) or no more lines can be kept (the rest waits in the stream).
 void HearDuringSearch() {
     while (!stopSearch && !PendingLinesFull() && InputWaiting()) HearOneLine();
-    // The end of input, heard again by a search that began after it.
-    if (!stopSearch && InputEnded()) HearOneLine();
+    // The end of input, heard again by a search that began after it, and a GUI that
+    // has gone while no more lines fit (the output is still watched then).
+    if (!stopSearch && (InputEnded() || (PendingLinesFull() && OutputGone()))) HearOneLine();
 }
 
 constexpr SearchHost kXboardHost = { HearDuringSearch, nullptr, nullptr };

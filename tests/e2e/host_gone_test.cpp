@@ -75,6 +75,18 @@ TEST_P(HostGone, TheEngineEndsAtItsNextPoll) {
     }
 }
 
+// Under xboard at most 256 lines wait for the end of the engine's own search, and the
+// rest stays unread; a host that stops reading is still heard.
+TEST(HostGoneBehindKeptLines, AFullQueueStillHearsTheOutputGo) {
+    PacedEngine engine;
+    engine.SendLines(kKinds[0].commands);
+    ASSERT_TRUE(engine.WaitFor(kKinds[0].started, 0));
+    for (int i = 0; i < 300; ++i) engine.Send("ping " + std::to_string(i));
+    engine.Pause(kSearchingSeconds);
+    engine.CloseOutput();
+    EXPECT_EQ(engine.WaitForExit(kEndBoundSeconds), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, HostGone, ::testing::ValuesIn(GoneCases()),
     [](const ::testing::TestParamInfo<GoneCase>& row) { return row.param.name; });
 
