@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "base/report.h"
+
 namespace quorvel {
 
 bool endByException = false;
@@ -61,7 +63,7 @@ void EndProcess() {
 }
 
 void AllocationFailed() {
-    std::printf("ERROR: malloc van ptr mislukt\n");
+    Report(ReportKind::kError, "ERROR: malloc van ptr mislukt\n");
     EndProcess();
 }
 

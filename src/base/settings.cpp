@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/report.h"
+
 namespace quorvel {
 
 Settings settings;
@@ -28,7 +30,7 @@ constexpr HashSizePair kHashSizes[]
     = { { 3, 16 }, { 6, 17 }, { 12, 18 }, { 22, 20 }, { 32, 19 }, { 82, 22 }, { 164, 23 } };
 
 void PrintDefaultSuffix(int v, int defaultValue) {
-    std::printf(v == defaultValue ? " (default)\n" : "\n");
+    ReportFormat(ReportKind::kRemark, v == defaultValue ? " (default)\n" : "\n");
 }
 
 // Switches that a file can only turn on.
@@ -75,12 +77,13 @@ const ValueKey kValueKeys[] = {
 // only 1 to 500 are taken; anything else keeps the value in force.
 void ApplyPawnValue(int32_t& field, int v, const char* message, const char* name) {
     if (v < kMinPawnValue || v > kMaxPawnValue) {
-        std::printf("\n[quorvel] %s %d refused (must be %d to %d), keeping %d\n", name, v,
-            kMinPawnValue, kMaxPawnValue, field);
+        ReportFormat(ReportKind::kRemark,
+            "\n[quorvel] %s %d refused (must be %d to %d), keeping %d\n", name, v, kMinPawnValue,
+            kMaxPawnValue, field);
         return;
     }
     field = v;
-    std::printf(message, v);
+    ReportFormat(ReportKind::kRemark, message, v);
 }
 
 bool ApplySpecialKey(const char* key, int v) {
@@ -88,29 +91,30 @@ bool ApplySpecialKey(const char* key, int v) {
         lastUseResignValue = v;
         if (v != 0) {
             settings.useResign = 1;
-            std::printf("\n[quorvel] using resign selected\n");
+            Report(ReportKind::kRemark, "\n[quorvel] using resign selected\n");
         }
     } else if (std::strcmp(key, "resign_score") == 0) {
         if (v != 0 && lastUseResignValue != 0) {
             settings.resignThreshold = int32_t(int64_t(10) * v); // wraps like the 32-bit field
-            std::printf("\n[quorvel] resign score = -%d", v);
+            ReportFormat(ReportKind::kRemark, "\n[quorvel] resign score = -%d", v);
             PrintDefaultSuffix(v, 900);
         }
     } else if (std::strcmp(key, "resign_count") == 0) {
         settings.resignCountLimit = v;
         if (v != 0 && lastUseResignValue != 0) {
-            std::printf("\n[quorvel] resign count = %d", v);
+            ReportFormat(ReportKind::kRemark, "\n[quorvel] resign count = %d", v);
             PrintDefaultSuffix(v, 3);
         }
     } else if (std::strcmp(key, "time_adjust") == 0) {
         if (v == 0) return true;
         if (v >= kTimeAdjustLimit) {
-            std::printf("\n[quorvel] time adjust  = %d refused (must be below %d), keeping %d\n", v,
+            ReportFormat(ReportKind::kRemark,
+                "\n[quorvel] time adjust  = %d refused (must be below %d), keeping %d\n", v,
                 kTimeAdjustLimit, settings.timeAdjust);
             return true;
         }
         settings.timeAdjust = v;
-        std::printf("\n[quorvel] time adjust  = %d", v);
+        ReportFormat(ReportKind::kRemark, "\n[quorvel] time adjust  = %d", v);
         PrintDefaultSuffix(v, 70);
     } else if (std::strcmp(key, "pawn_value") == 0) {
         ApplyPawnValue(settings.pawnValue, v, "\n[quorvel] pawn value   = %d\n", "pawn value");
@@ -119,11 +123,11 @@ bool ApplySpecialKey(const char* key, int v) {
             settings.pawnValueEndgame, v, "\n[quorvel] end pawn val   = %d\n", "end pawn val");
     } else if (std::strcmp(key, "use_hashsize") == 0) {
         if (v == 0) return true;
-        std::printf("\n[quorvel] using hashsize %dmb selected\n", v);
+        ReportFormat(ReportKind::kRemark, "\n[quorvel] using hashsize %dmb selected\n", v);
         const int bits = HashSizeBitsForMegabytes(v);
         if (bits == 0) {
-            std::printf("[quorvel] hash size selected not supported\n");
-            std::printf("[quorvel] using default 32mb hash size\n");
+            Report(ReportKind::kRemark, "[quorvel] hash size selected not supported\n");
+            Report(ReportKind::kRemark, "[quorvel] using default 32mb hash size\n");
         } else {
             settings.ttSizeBits           = bits;
             settings.memoryCommandAllowed = 0;
@@ -185,14 +189,14 @@ void ApplyConfigKey(const char* key, const char* value) {
         if (std::strcmp(key, k.key) != 0) continue;
         if (v != 0) {
             settings.*k.field = 1;
-            std::printf("%s", k.message);
+            Report(ReportKind::kRemark, k.message);
         }
         return;
     }
     for (const ValueKey& k : kValueKeys) {
         if (std::strcmp(key, k.key) != 0) continue;
         settings.*k.field = v;
-        if (v != 0) std::printf(k.message, v);
+        if (v != 0) ReportFormat(ReportKind::kRemark, k.message, v);
         return;
     }
     ApplySpecialKey(key, v);
@@ -205,10 +209,11 @@ void ReadConfigFile(const char* fileName) {
     // 2. - 3. Open
     FILE* file = std::fopen(fileName, "r");
     if (file == nullptr) {
-        std::printf("\nNo %s file found - setting internal default values.\n\n", fileName);
+        ReportFormat(ReportKind::kRemark,
+            "\nNo %s file found - setting internal default values.\n\n", fileName);
         return;
     }
-    std::printf("\n%s found. Loading values....   \n\n", fileName);
+    ReportFormat(ReportKind::kRemark, "\n%s found. Loading values....   \n\n", fileName);
     // 4. Entries
     static char key[kConfigKeyMaxLength + 1];
     static char value[kConfigValueMaxLength + 1];
@@ -227,7 +232,7 @@ void ReadConfigFile(const char* fileName) {
         }
     }
     // 5. Done
-    std::printf("\ndone. \n\n");
+    Report(ReportKind::kRemark, "\ndone. \n\n");
     std::fclose(file);
 }
 

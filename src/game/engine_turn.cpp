@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/report.h"
 #include "base/settings.h"
 #include "game/census.h"
 #include "game/edit.h"
 #include "game/ponder.h"
 #include "game/session.h"
+#include "movegen/attacks.h"
 #include "position/board.h"
 #include "position/game_state.h"
 #include "search/clock.h"
@@ -46,6 +48,20 @@ bool RefuseUnplayable() {
     forceMode    = 1;
     computerSide = kBlack;
     return true;
+}
+
+// The search found no legal move: the game is over on the board, and the engine stops
+// playing by itself.
+void AnnounceNoMove() {
+    if (IsAttacked(kingSquare[sideToMove], Opponent(sideToMove))) {
+        Report(ReportKind::kGameEnd, "[Quorvel] Mate\n");
+        Report(ReportKind::kGameEnd, "computer mates\n");
+    } else {
+        Report(ReportKind::kGameEnd, "[Quorvel] Stalemate\n");
+        Report(ReportKind::kGameEnd, "game is a draw\n");
+    }
+    computerSide = kBlack;
+    forceMode    = 1;
 }
 
 void AnnounceEndgame() {
@@ -135,10 +151,10 @@ bool EngineTurn() {
     } else {
         AnnounceEndgame();
         MaterialCensus();
-        Think(TurnDepth(), move, bestScore);
+        if (!Think(TurnDepth(), move, bestScore)) AnnounceNoMove();
     }
     EndIfQuitHeard();
-    // 4. No move: mate or stalemate was announced by the driver, or the game ended
+    // 4. No move: mate or stalemate was announced above, or the game ended
     // while the engine thought
     if (move.from == kNoSquare || SearchWasAborted()) return false;
     // 5. - 6. Resignation and the insufficient-material claim
@@ -196,7 +212,7 @@ void AnalyzePosition(int depth) {
         return;
     }
     Move move = {};
-    Think(int8_t(depth), move, bestScore);
+    if (!Think(int8_t(depth), move, bestScore)) AnnounceNoMove();
 }
 
 } // namespace quorvel

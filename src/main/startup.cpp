@@ -6,6 +6,7 @@
 
 #include "base/line_reader.h"
 #include "base/platform.h"
+#include "base/report.h"
 #include "base/settings.h"
 #include "base/version.h"
 #include "game/session.h"
@@ -13,6 +14,7 @@
 #include "search/variation.h"
 #include "uci/uci_loop.h"
 #include "xboard/command_loop.h"
+#include "xboard/xboard_report.h"
 
 namespace quorvel {
 
@@ -58,6 +60,8 @@ void PrintBanner() {
 int RunEngine(int argc, const char* const* argv) {
     computerSide = 0;
     MakeStreamsUnbuffered();
+    // The engine's reports are xboard texts until the first command chooses UCI.
+    SetReportSink(RenderXboardReport);
     InstallInterruptHandler();
     IgnoreBrokenPipe();
     ReadOptions(argc, argv);

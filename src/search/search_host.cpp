@@ -1,6 +1,5 @@
 #include "search/search_host.h"
 
-#include <cstdio>
 #include <limits>
 
 #include "base/line_reader.h"
@@ -33,13 +32,6 @@ void ReportVariation(int depth, int score, const PathMove* chain, VariationEvent
     if (event == VariationEvent::kFirstMove || event == VariationEvent::kFailHigh
         || event == VariationEvent::kFailLow)
         PrintThinkingLine(depth, score, chain);
-}
-
-void ReportRemark(const char* text) {
-    if (host != nullptr && host->reportRemark != nullptr)
-        host->reportRemark(text);
-    else
-        std::printf("%s\n", text);
 }
 
 void PollSearch() {

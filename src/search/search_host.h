@@ -31,9 +31,6 @@ struct SearchHost {
     void (*onInputWaiting)();
     // The driver found a variation of the root; empty: the thinking lines.
     void (*reportVariation)(int depth, int score, const PathMove* chain, VariationEvent event);
-    // A remark of the driver about the search (a line without its line feed); empty:
-    // printed as it is.
-    void (*reportRemark)(const char* text);
 };
 
 // Where the search stands, for a status request during the search.
@@ -65,9 +62,6 @@ void PollSearch();
 // Reports a variation of the root to the front end. Without one that takes it, the
 // thinking line is printed for the first move's results before any re-search.
 void ReportVariation(int depth, int score, const PathMove* chain, VariationEvent event);
-
-// Passes a remark of the driver to the front end, or prints it as a line.
-void ReportRemark(const char* text);
 
 // Counts a node towards the next poll; the search calls it wherever it counts one.
 inline void CountPollNode() {

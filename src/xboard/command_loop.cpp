@@ -376,8 +376,7 @@ bool OnHard(const char*) {
 }
 
 bool OnXboard(const char*) {
-    xboardMode   = 1;
-    remarkPrefix = kGuiRemarkPrefix;
+    xboardMode = 1;
     std::printf("feature done=0\n");
     return true;
 }
@@ -541,7 +540,7 @@ void HearDuringSearch() {
     if (!stopSearch && (InputEnded() || (PendingLinesFull() && OutputGone()))) HearOneLine();
 }
 
-constexpr SearchHost kXboardHost = { HearDuringSearch, nullptr, nullptr };
+constexpr SearchHost kXboardHost = { HearDuringSearch, nullptr };
 
 // Analysis searches the position until a line interrupts it, or until its depth
 // limit or its budget ends it; then it waits for the position to change. Every

@@ -24,7 +24,7 @@ void AbortAtDepth() {
     ReadInputLine(line);
     AbortSearch();
 }
-constexpr SearchHost kAbortingHost = { AbortAtDepth, nullptr, nullptr };
+constexpr SearchHost kAbortingHost = { AbortAtDepth, nullptr };
 
 std::vector<int> Depths(const std::string& output) {
     const std::regex line(R"((^|\n)([ \d]\d) -?\d+ \d+ \d+ )");

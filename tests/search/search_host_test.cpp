@@ -35,7 +35,7 @@ void Hear() {
     else
         AbortSearch();
 }
-constexpr SearchHost kTestHost = { Hear, nullptr, nullptr };
+constexpr SearchHost kTestHost = { Hear, nullptr };
 
 int LastDepth(const std::string& output) {
     const std::regex line(R"((^|\n)([ \d]\d) -?\d+ \d+ \d+ )");

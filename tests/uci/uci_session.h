@@ -73,10 +73,7 @@ protected:
         CaptureStdout([] { ResetEngineState(); });
         UseUciTexts();
     }
-    static void UseUciTexts() {
-        remarkPrefix   = kUciRemarkPrefix;
-        separatorLines = 0;
-    }
+    static void UseUciTexts() { EnterUci(); }
 
     // Puts text on the engine's input, to be heard during the next search.
     void Hear(const std::string& text) const {
