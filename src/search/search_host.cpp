@@ -77,11 +77,6 @@ void StartSearchPolling() {
     stopRequested = abortRequested = iterationCompleted = false;
 }
 
-void RestartSearchClock() {
-    StartSearchClock();
-    ArmHardLimit();
-}
-
 void NoteIterationComplete() {
     iterationCompleted = true;
 }
