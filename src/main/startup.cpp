@@ -55,6 +55,7 @@ int RunEngine(int argc, const char* const* argv) {
     // The engine's reports are xboard texts until the first command chooses UCI.
     SetReportSink(RenderXboardReport);
     InstallInterruptHandler();
+    IgnoreBrokenPipe();
     ReadOptions(argc, argv);
     PrintBanner();
     // The first command chooses the protocol for the rest of the process: uci for the

@@ -18,6 +18,7 @@
 #include "uci/uci_output.h"
 #include "uci/uci_position.h"
 #include "uci/uci_session.h"
+#include "xboard/command_loop.h"
 #include "xboard/engine_session.h"
 
 namespace quorvel::test {
@@ -140,9 +141,14 @@ std::vector<std::vector<std::string>> XboardVariations(const std::string& output
             open = false;
         }
     }
-    // A pawn's text begins with a blank, so its capture-search mark stands alone.
-    for (std::vector<std::string>& line : lines)
+    // A pawn's text begins with a blank, so its capture-search mark stands alone; the
+    // remark of a mate found in analysis, in brackets, follows the moves.
+    for (std::vector<std::string>& line : lines) {
+        line.erase(std::find_if(line.begin(), line.end(),
+                       [](const std::string& w) { return !w.empty() && w[0] == '('; }),
+            line.end());
         line.erase(std::remove(line.begin(), line.end(), "."), line.end());
+    }
     return lines;
 }
 
@@ -189,42 +195,93 @@ TEST_F(UciReplay, EveryPrintedVariationIsLegal) {
     EXPECT_GE(variations, 1000);
 }
 
-class XboardReplay : public EngineSession { };
+// The xboard searches run in-process with an input that stays open and empty, so that
+// the end of input stops none of them; the move-now searches go through the command
+// loop, which hears the ? during the search.
+class XboardReplay : public EngineSession {
+protected:
+    void SetUp() override {
+        EngineSession::SetUp();
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        input_  = fdopen(ends[0], "r");
+        writer_ = ends[1];
+    }
+    void TearDown() override {
+        SetEngineInput(stdin);
+        std::fclose(input_);
+        close(writer_);
+        EngineSession::TearDown();
+    }
+    // Sets up the position with thinking output on and the node budget, runs the lines
+    // and, unless they searched themselves, lets the engine play its turn.
+    std::string Search(
+        const std::string& fen, const std::vector<std::string>& lines, bool turn, uint32_t nodes) {
+        StartProcess();
+        SetEngineInput(input_);
+        nodeLimit = nodes;
+        return CaptureStdout([&] {
+            for (const std::string& line : { std::string("xboard"), std::string("protover 2"),
+                     std::string("force"), std::string("post"), "setboard " + fen })
+                HandleLine((line + "\n").c_str());
+            for (const std::string& line : lines) HandleLine((line + "\n").c_str());
+            if (!turn) return;
+            computerSide = sideToMove;
+            forceMode    = 0;
+            try {
+                EngineTurn();
+            } catch (const ProcessEnded&) { }
+        });
+    }
+
+private:
+    FILE* input_  = nullptr;
+    int   writer_ = -1; // kept open: the input never ends
+};
 
 TEST_F(XboardReplay, EveryPrintedVariationIsLegal) {
     struct Form {
-        const char* script; // after the position is set up
-        uint32_t    nodes;  // the node budget, kNoNodeLimit for none
+        std::vector<std::string> lines; // after the position is set up
+        uint32_t                 nodes; // the node budget, kNoNodeLimit for none
+        bool                     turn;  // the engine plays its turn after the lines
     };
     const Form kForms[] = {
-        { "sd 4\ngo\n", kNoNodeLimit },
-        { "sd 40\ngo\n", 1000 },
-        { "sd 40\ngo\n", 2500 },
-        { "sd 40\ngo\n", 6000 },
-        { "sd 40\ngo\n", 15000 },
-        { "time 100\notim 100\ngo\n", kNoNodeLimit },
-        { "sd 40\ngo\n?\n", kNoNodeLimit },
-        { "analyze\n", 8000 },
+        { { "sd 4" }, kNoNodeLimit, true },
+        { { "sd 40" }, 1000, true },
+        { { "sd 40" }, 2500, true },
+        { { "sd 40" }, 6000, true },
+        { { "sd 40" }, 15000, true },
+        { { "time 100", "otim 100" }, kNoNodeLimit, true },
+        { { "analyze" }, 8000, false },
     };
     int searches = 0, variations = 0;
     for (const std::string& fen : ReplayPositions()) {
-        for (const Form& form : kForms) {
-            SCOPED_TRACE(fen + " / " + form.script);
+        // Move now: the command loop hears the ? during the search and stops it once
+        // its first iteration is complete.
+        {
+            SCOPED_TRACE(fen + " / ?");
             StartProcess();
-            nodeLimit = form.nodes;
             const std::string output
-                = Run("xboard\nprotover 2\nforce\npost\nsetboard " + fen + "\n" + form.script);
-            nodeLimit = kNoNodeLimit;
+                = Run("xboard\nprotover 2\nforce\npost\nsetboard " + fen + "\nsd 40\ngo\n?\n");
             ++searches;
-            const std::vector<std::vector<std::string>> lines = XboardVariations(output);
-            for (const std::vector<std::string>& line : lines) {
+            for (const std::vector<std::string>& line : XboardVariations(output)) {
+                ++variations;
+                EXPECT_EQ(Replay(fen, line), "") << output;
+            }
+        }
+        for (const Form& form : kForms) {
+            SCOPED_TRACE(fen + " / " + form.lines[0]);
+            const std::string output = Search(fen, form.lines, form.turn, form.nodes);
+            nodeLimit                = kNoNodeLimit;
+            ++searches;
+            for (const std::vector<std::string>& line : XboardVariations(output)) {
                 ++variations;
                 EXPECT_EQ(Replay(fen, line), "") << output;
             }
         }
     }
     EXPECT_GE(searches, 150);
-    EXPECT_GE(variations, 400);
+    EXPECT_GE(variations, 600);
 }
 
 } // namespace
