@@ -6,6 +6,9 @@
 
 namespace quorvel {
 
+inline constexpr int8_t kAnalysisDepth = 96; // analysis runs until the front end stops it
+inline constexpr int8_t kGameDepth     = 80; // the depth limit of a new game's searches
+
 // The settings in force, all 32-bit integers. Their values at process start, their
 // configuration keys and UCI options and which of them last one game are in the
 // registry (settings_registry.h), one row per field.

@@ -335,17 +335,17 @@ inline constexpr SettingRow kSettingRows[] = {
     { .field = &Settings::showThinking, .name = "showThinking", .start = 1 },
 
     // The search's limits: sd and analyze set the depth, which every game starts at
-    // 80; the lone-material rule lowers the cap for the rest of a game.
+    // the game depth; the lone-material rule lowers the cap for the rest of a game.
     { .field          = &Settings::maxSearchDepth,
         .name         = "maxSearchDepth",
-        .start        = 96,
+        .start        = kAnalysisDepth,
         .lastsOneGame = true,
-        .gameValue    = 80 },
+        .gameValue    = kGameDepth },
     { .field          = &Settings::depthCap,
         .name         = "depthCap",
-        .start        = 80,
+        .start        = kGameDepth,
         .lastsOneGame = true,
-        .gameValue    = 80 },
+        .gameValue    = kGameDepth },
     // The census's bonuses, which its material decides anew in every game.
     { .field          = &Settings::captureBonus,
         .name         = "captureBonus",

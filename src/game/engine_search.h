@@ -10,13 +10,11 @@
 
 #include <cstdint>
 
+#include "base/settings.h"
 #include "position/move.h"
 #include "search/think.h"
 
 namespace quorvel {
-
-inline constexpr int8_t kAnalysisDepth = 96; // analysis runs until the front end stops it
-inline constexpr int8_t kGameDepth     = 80; // the depth limit of a new game's searches
 
 // What the search does with the endgame switch first.
 enum class EndgameStep : uint8_t {
