@@ -10,6 +10,7 @@
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/move.h"
+#include "protocol/book_play.h"
 #include "protocol/census.h"
 #include "protocol/command_loop.h"
 #include "protocol/edit.h"
@@ -36,6 +37,7 @@ void ForgetLastGame() {
     // over. The piece-square tables keep their scaling, which accumulates over games.
     ResetCensus();
     ResetTurnState();
+    ForgetBookRequests();
     settings.depthCap = Settings {}.depthCap;
     longCastleFlag    = 0;
 }
@@ -60,6 +62,7 @@ void PrepareNewGame() {
     settings.maxSearchDepth = 80;
     receivedMoveCount       = 0;
     ResetTimeControl();
+    PrepareBook();
 }
 
 namespace {

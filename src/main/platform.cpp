@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <random>
 
 namespace quorvel {
 
@@ -24,6 +25,11 @@ int64_t NowMs() {
 double WallSeconds() {
     const int64_t ms = NowMs();
     return double(ms / 1000) + double(ms % 1000) / 1000.0;
+}
+
+uint64_t ChoiceSeed() {
+    std::random_device source;
+    return (uint64_t(source()) << 32) ^ source();
 }
 
 int64_t SeedSeconds() {

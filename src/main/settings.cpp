@@ -13,7 +13,7 @@ char     configKeyTable[kConfigKeySlots][kConfigKeyWidth]
           "show_hash_stats", "castling_incentive", "use_draw_offer", "use_hashsize", "time_adjust",
           "resign_count", "resign_score", "pawn_value_endgame", "knight_value_endgame",
           "bishop_value_endgame", "rook_value_endgame", "queen_value_endgame", "king_value_endgame",
-          "use_insuf_draw", "coordinate_moves" };
+          "use_insuf_draw", "coordinate_moves", "book_best" };
 int32_t lastUseResignValue = 0;
 
 namespace {
@@ -69,6 +69,7 @@ const ValueKey kValueKeys[] = {
     { "Use_Deep", &Settings::useDeep, "\n[quorvel] hashtable keep method = deep\n" },
     { "Use_Old", &Settings::useOld, "\n[quorvel] hashtable keep method = old\n" },
     { "show_hash_stats", &Settings::showHashStats, "\n[quorvel] show hash stats       = yes\n" },
+    { "book_best", &Settings::bookBest, "\n[quorvel] book move = the heaviest\n" },
 };
 
 // Pawn values divide the table scaling and are doubled once by the census, so

@@ -42,6 +42,7 @@ struct Settings {
     int32_t useOld               = 0;
     int32_t showHashStats        = 0;
     int32_t coordinateMoves      = 0; // announce moves as e2e4 instead of the engine's text
+    int32_t bookBest = 0; // play the heaviest book move instead of one by weight at random
 };
 
 inline constexpr int         kConfigKeySlots       = 200;

@@ -8,6 +8,7 @@
 #include "main/platform.h"
 #include "main/settings.h"
 #include "movegen/move_list.h"
+#include "protocol/book_play.h"
 #include "protocol/command_loop.h"
 #include "protocol/uci_loop.h"
 #include "search/variation.h"
@@ -25,6 +26,9 @@ struct HashOption {
     const char* name;
     int         bits;
 };
+constexpr const char* kBookOption   = "-book";   // -book FILE: the opening book
+constexpr const char* kNoBookOption = "-nobook"; // no opening book
+
 constexpr HashOption kHashOptions[] = { { "-hash-3", 16 }, { "-hash-6", 17 }, { "-hash-12", 18 },
     { "-hash-22", 20 }, { "-hash-32", 19 }, { "-hash-82", 22 }, { "-hash-164", 23 } };
 } // namespace
@@ -32,6 +36,15 @@ constexpr HashOption kHashOptions[] = { { "-hash-3", 16 }, { "-hash-6", 17 }, { 
 void ReadOptions(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         if (argv[i] == nullptr) continue;
+        if (std::strcmp(argv[i], kNoBookOption) == 0) {
+            bookFileName.clear();
+            continue;
+        }
+        if (std::strcmp(argv[i], kBookOption) == 0) {
+            ++i; // the next argument names the book
+            bookFileName = i < argc && argv[i] != nullptr ? argv[i] : "";
+            continue;
+        }
         for (const HashOption& option : kHashOptions) {
             if (std::strcmp(argv[i], option.name) != 0) continue;
             settings.memoryCommandAllowed = 0;
@@ -62,6 +75,8 @@ int RunEngine(int argc, const char* const* argv) {
     computerSide = 0;
     MakeStreamsUnbuffered();
     InstallInterruptHandler();
+    bookFileName = DefaultBookFile();
+    SeedBookChoice(ChoiceSeed());
     ReadOptions(argc, argv);
     PrintBanner();
     // The first command chooses the protocol for the rest of the process: uci for the

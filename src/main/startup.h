@@ -6,7 +6,7 @@ namespace quorvel {
 
 inline constexpr const char* kEngineVersion = "3.05wb KV";
 
-// Applies the hash-size options of the command line to the settings.
+// Applies the hash-size and book options of the command line to the settings.
 void ReadOptions(int argc, const char* const* argv);
 
 void PrintBanner();

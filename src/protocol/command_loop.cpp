@@ -13,6 +13,7 @@
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/move.h"
+#include "protocol/book_play.h"
 #include "protocol/edit.h"
 #include "protocol/engine_turn.h"
 #include "protocol/history.h"
@@ -167,6 +168,7 @@ bool OnSd(const char* line) {
     ReadNumber(line, depth);
     ApplyDepthOnlyBudget();
     settings.maxSearchDepth = DepthLimitFor(depth);
+    fixedDepthAsked         = true;
     std::printf("\ndepth set to %d\n", depth);
     return true;
 }
@@ -378,6 +380,11 @@ bool OnNopost(const char*) {
     return true;
 }
 
+bool OnRandom(const char*) {
+    ToggleBookRandom();
+    return true;
+}
+
 bool OnEasy(const char*) {
     ponderEnabled = 0;
     return true;
@@ -441,7 +448,7 @@ const Command kCommands[] = {
     { "post", OnPost },
     { "nopost", OnNopost },
     { "rejected", OnNothing },
-    { "random", OnNothing },
+    { "random", OnRandom },
     { "xboard", OnXboard },
     { "setboard", OnSetboard },
 };

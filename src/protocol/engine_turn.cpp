@@ -5,6 +5,7 @@
 
 #include "main/settings.h"
 #include "position/board.h"
+#include "protocol/book_play.h"
 #include "protocol/census.h"
 #include "protocol/command_loop.h"
 #include "protocol/edit.h"
@@ -88,6 +89,20 @@ void Announce(const Move& move) {
     if (icsMode) std::printf("tellics whisper kibitz best move score = %0.2f\n", bestScore / 100.0);
 }
 
+// A move from the book, played at once when the book holds the position and the
+// turn is a game move timed by the clock. The book's positions count as level, and
+// no variation follows the move, so nothing is pondered after it.
+bool PlayFromBook(Move& move) {
+    BookMove chosen {};
+    uint32_t total = 0;
+    if (!XboardTurnMayUseBook() || !ProbeBook(chosen, total)) return false;
+    PrintXboardBookLine(chosen, total);
+    move          = chosen.move;
+    bestScore     = 0;
+    expectedReply = Move {};
+    return true;
+}
+
 void OfferDraw() {
     std::printf("\noffer draw\n");
     if (icsMode) std::printf("tellics say offer draw\n");
@@ -127,19 +142,21 @@ bool EngineTurn() {
         DropSearch();
         return false;
     }
-    // 1. - 3. Endgame, census, search
-    Move move = {};
+    // 1. - 3. Endgame, census, then the book's move or a search
+    Move move     = {};
+    bool fromBook = false;
     if (ponderHit) {
         ResumeSearch(move, bestScore);
     } else {
         AnnounceEndgame();
         MaterialCensus();
-        Think(TurnDepth(), move, bestScore);
+        fromBook = PlayFromBook(move);
+        if (!fromBook) Think(TurnDepth(), move, bestScore);
     }
     EndIfQuitHeard();
     // 4. No move: mate or stalemate was announced by the driver, or the game ended
     // while the engine thought
-    if (move.from == kNoSquare || SearchWasAborted()) return false;
+    if (move.from == kNoSquare || (!fromBook && SearchWasAborted())) return false;
     // 5. - 6. Resignation and the insufficient-material claim
     if (ConsiderResigning()) return true;
     if (insufficientMaterial && settings.useInsufDraw) {

@@ -6,6 +6,7 @@
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
 #include "position/game_state.h"
+#include "protocol/book_play.h"
 #include "protocol/census.h"
 #include "protocol/uci_output.h"
 #include "search/clock.h"
@@ -43,6 +44,15 @@ bool ReadNumber(std::istringstream& in, int64_t& value) {
     }
     value = v;
     return true;
+}
+
+// A go that plays a game move on the side to move's clock, with no other limit,
+// may take its move from the book; a fixed time, depth or node count asks for a
+// search, and so do analysis and pondering.
+bool GoMayUseBook(const GoLimits& limits) {
+    const int32_t own = sideToMove == kWhite ? limits.wtime : limits.btime;
+    return !limits.infinite && !limits.ponder && own != kNoLimit && limits.movetime == kNoLimit
+        && limits.depth == kNoLimit && limits.nodes == kNoLimit;
 }
 
 bool HasLegalMove() {
@@ -122,6 +132,15 @@ int8_t ApplyGoLimits(const GoLimits& limits) {
 GoResult SearchForGo(const GoLimits& limits) {
     GoResult result;
     if (!HasLegalMove()) return result;
+    BookMove chosen {};
+    uint32_t total = 0;
+    if (GoMayUseBook(limits) && ProbeBook(chosen, total)) {
+        PrintInfoString("book move " + UciMoveText(chosen.move) + ", weight "
+            + std::to_string(chosen.weight) + " of " + std::to_string(total));
+        result.best   = chosen.move;
+        expectedReply = Move {};
+        return result;
+    }
     // A ponder search follows the rules of the search it becomes at the hit.
     analyzeMode = AnalysesUntilStop(limits) ? 1 : 0;
     if (!analyzeMode) UpdateEndgameFlag();

@@ -6,6 +6,7 @@
 
 #include "hash/trans_table.h"
 #include "main/settings.h"
+#include "protocol/book_play.h"
 #include "protocol/uci_output.h"
 
 namespace quorvel {
@@ -58,6 +59,9 @@ constexpr const char* kHashName      = "Hash";
 constexpr const char* kClearHashName = "Clear Hash";
 constexpr const char* kKeepName      = "Keep Method";
 constexpr const char* kPonderName    = "Ponder"; // the host decides when to ponder
+constexpr const char* kOwnBookName   = "OwnBook";
+constexpr const char* kBookFileName  = "Book File";
+constexpr const char* kEmptyString   = "<empty>"; // how UCI writes an empty string value
 constexpr int         kMinHashMb     = 2;
 constexpr int         kMaxHashMb     = 160;
 // The table sizes the command line and the configuration file offer, as index bits.
@@ -130,6 +134,10 @@ void PrintUciOptions() {
         kDefaultHashMegabytes, kMinHashMb, kMaxHashMb);
     std::printf("option name %s type button\n", kClearHashName);
     std::printf("option name %s type check default false\n", kPonderName);
+    std::printf("option name %s type check default %s\n", kOwnBookName,
+        bookFileName.empty() ? "false" : "true");
+    std::printf("option name %s type string default %s\n", kBookFileName,
+        bookFileName.empty() ? kEmptyString : bookFileName.c_str());
     std::printf(
         "option name %s type combo default %s", kKeepName, kKeepChoices[kDefaultKeepChoice].name);
     for (const KeepChoice& choice : kKeepChoices) std::printf(" var %s", choice.name);
@@ -147,6 +155,20 @@ void SetUciOption(const std::string& arguments) {
         return;
     }
     if (SameName(name, kPonderName)) return;
+    if (SameName(name, kOwnBookName)) {
+        if (SameName(value, "true") || SameName(value, "false")) {
+            ownBookEnabled     = SameName(value, "true");
+            hostOptionsChanged = true;
+        } else {
+            PrintInfoString("OwnBook is true or false, not '" + value + "'");
+        }
+        return;
+    }
+    if (SameName(name, kBookFileName)) {
+        bookFileName       = value == kEmptyString ? "" : value;
+        hostOptionsChanged = true;
+        return;
+    }
     if (SameName(name, kHashName)) {
         int32_t mb = 0;
         if (!ReadSpin(value, kMinHashMb, kMaxHashMb, mb)) {

@@ -48,6 +48,7 @@ inline constexpr SettingsField kSettingsFields[] = {
     { "useOld", &Settings::useOld },
     { "showHashStats", &Settings::showHashStats },
     { "coordinateMoves", &Settings::coordinateMoves },
+    { "bookBest", &Settings::bookBest },
 };
 static_assert(
     sizeof(kSettingsFields) / sizeof(kSettingsFields[0]) * sizeof(int32_t) == sizeof(Settings),

@@ -128,7 +128,9 @@ RunResult RunEngine(const std::string& input, const std::vector<std::string>& ar
         std::ofstream file(dir + "/quorvel.ini", std::ios::binary);
         file << *ini;
     }
-    RunResult result = RunProcess(QUORVEL_BINARY, args, input, dir, timeoutSeconds);
+    std::vector<std::string> withoutBook = { kNoBookOption };
+    withoutBook.insert(withoutBook.end(), args.begin(), args.end());
+    RunResult result = RunProcess(QUORVEL_BINARY, withoutBook, input, dir, timeoutSeconds);
     std::filesystem::remove_all(dir);
     return result;
 }
