@@ -2,9 +2,7 @@
 // faults, the mapping of book moves onto the engine's moves, and the choice of a move.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "book/book_fixture.h"
 #include "book/polyglot_key.h"
 #include "movegen/generate.h"
 #include "position/move.h"
@@ -19,8 +18,6 @@
 
 namespace quorvel::test {
 namespace {
-
-constexpr const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 void PlayMoves(const std::string& moves) {
     std::istringstream in(moves);
@@ -32,37 +29,6 @@ std::string Coordinates(const Move& move) {
     FormatCoordinateMove(move, text);
     return text;
 }
-
-// A book move as the format writes it: files and ranks counted from 0.
-uint16_t BookMoveWord(const std::string& coordinates, int promotion = 0) {
-    const auto field = [&](int i) { return uint16_t(coordinates[i] - (i % 2 == 0 ? 'a' : '1')); };
-    return uint16_t(field(2) | field(3) << 3 | field(0) << 6 | field(1) << 9 | promotion << 12);
-}
-
-// Writes a book file of the entries, in the order given, and names it.
-class BookFile {
-public:
-    explicit BookFile(const std::vector<BookEntry>& entries, size_t cutBytes = 0) {
-        path_ = (std::filesystem::temp_directory_path()
-            / ("quorvel-book-" + std::to_string(::getpid()) + "-" + std::to_string(++count_)))
-                    .string();
-        std::string bytes;
-        for (const BookEntry& e : entries) {
-            const uint64_t fields[4][2]
-                = { { e.key, 8 }, { e.move, 2 }, { e.weight, 2 }, { e.learn, 4 } };
-            for (const auto& [value, width] : fields)
-                for (int i = int(width) - 1; i >= 0; --i) bytes += char((value >> (8 * i)) & 0xFF);
-        }
-        bytes.resize(bytes.size() - cutBytes);
-        std::ofstream(path_, std::ios::binary) << bytes;
-    }
-    ~BookFile() { std::filesystem::remove(path_); }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string       path_;
-    static inline int count_ = 0;
-};
 
 // The book keys the format's description gives, the en-passant cases included: after
 // 1.e4 and 2.e5 f5 no black pawn, then a white one, can take; after ...b4 and c4 a
