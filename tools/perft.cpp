@@ -8,13 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "main/settings.h"
+#include "base/settings.h"
+#include "game/engine_turn.h"
+#include "game/fen.h"
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
-#include "position/fen.h"
 #include "position/move.h"
-#include "protocol/engine_turn.h"
-#include "tool_support.h"
 
 namespace {
 
@@ -76,11 +75,9 @@ int main(int argc, char** argv) {
         || depth > kMaxDepth)
         return Usage();
 
-    const int   saved = tools::SilenceStdout();
     std::string error;
     PrepareEngineTables(kFixedSeed);
     const bool loaded = LoadFen(fen, error);
-    tools::RestoreStdout(saved);
     if (!loaded) {
         std::fprintf(stderr, "quorvel-perft: cannot load the position: %s\n", error.c_str());
         return 1;

@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "main/platform.h"
-#include "main/settings.h"
-#include "search/stats.h"
-#include "search/think.h"
+#include "base/platform.h"
+#include "base/report.h"
+#include "base/settings.h"
 
 namespace quorvel {
 
@@ -22,6 +21,7 @@ KeepMethod keepMethod   = kKeepNew;
 int        ttAgeLimit   = kTtAgeLimit;
 TtEntry*   transTable   = nullptr;
 uint64_t   ttEntryCount = 0;
+TableStats tableStats;
 
 namespace {
 
@@ -125,7 +125,6 @@ void BuildMoveCodeTables() {
 
 void InitTransTable() {
     // 1. Switches
-    nodeLimit     = kNoNodeLimit;
     transpo       = 1;
     ref           = 1;
     twoLevelTable = 1;
@@ -146,44 +145,46 @@ void InitTransTable() {
                                  : kKeepNew;
 
     // 2. - 3. Choices and the settings report
-    std::printf("Choosing default transpo %d\n", transpo);
-    std::printf("Choosing default ref %d\n", ref);
-    std::printf("Choosing default nrTtBits %d\n", nrTtBits);
-    std::printf("Choosing default twoLevelTable %d\n", twoLevelTable);
-    std::printf("Choosing default ttValue %d\n", UseTtValue);
-    std::printf("Choosing default ttMove %d\n", UseTtMove);
-    std::printf("Choosing default timeStamp %d\n", timeStamp);
-    std::printf("Choosing default useFlag %d\n", useFlag);
-    std::printf("\nSettings\n");
-    std::printf("--------\n");
-    std::printf("Refutation table   : %s\n", Bool(ref));
-    std::printf("Transposition table: %s\n", Bool(transpo));
+    ReportFormat(ReportKind::kTableReport, "Choosing default transpo %d\n", transpo);
+    ReportFormat(ReportKind::kTableReport, "Choosing default ref %d\n", ref);
+    ReportFormat(ReportKind::kTableReport, "Choosing default nrTtBits %d\n", nrTtBits);
+    ReportFormat(ReportKind::kTableReport, "Choosing default twoLevelTable %d\n", twoLevelTable);
+    ReportFormat(ReportKind::kTableReport, "Choosing default ttValue %d\n", UseTtValue);
+    ReportFormat(ReportKind::kTableReport, "Choosing default ttMove %d\n", UseTtMove);
+    ReportFormat(ReportKind::kTableReport, "Choosing default timeStamp %d\n", timeStamp);
+    ReportFormat(ReportKind::kTableReport, "Choosing default useFlag %d\n", useFlag);
+    Report(ReportKind::kTableReport, "\nSettings\n");
+    Report(ReportKind::kTableReport, "--------\n");
+    ReportFormat(ReportKind::kTableReport, "Refutation table   : %s\n", Bool(ref));
+    ReportFormat(ReportKind::kTableReport, "Transposition table: %s\n", Bool(transpo));
     if (transpo) {
-        std::printf("\nClearing entries with age %d ply\n", ttAgeLimit + 1);
-        std::printf("Keepmethod   : %s\n", KeepMethodName(keepMethod));
-        std::printf("TwoLevelTable: %s\n", Bool(twoLevelTable));
-        std::printf("UseTtValue   : %s\n", Bool(UseTtValue));
-        std::printf("UseTtMove    : %s\n", Bool(UseTtMove));
-        std::printf("useFlag      : %s\n", Bool(useFlag));
-        std::printf("timeStamp    : %s\n", Bool(timeStamp));
+        ReportFormat(
+            ReportKind::kTableReport, "\nClearing entries with age %d ply\n", ttAgeLimit + 1);
+        ReportFormat(ReportKind::kTableReport, "Keepmethod   : %s\n", KeepMethodName(keepMethod));
+        ReportFormat(ReportKind::kTableReport, "TwoLevelTable: %s\n", Bool(twoLevelTable));
+        ReportFormat(ReportKind::kTableReport, "UseTtValue   : %s\n", Bool(UseTtValue));
+        ReportFormat(ReportKind::kTableReport, "UseTtMove    : %s\n", Bool(UseTtMove));
+        ReportFormat(ReportKind::kTableReport, "useFlag      : %s\n", Bool(useFlag));
+        ReportFormat(ReportKind::kTableReport, "timeStamp    : %s\n", Bool(timeStamp));
     }
 
     // 4. - 5. Allocation
     const uint64_t entries = uint64_t(1) << bits;
-    std::printf("Initializing transposition table (%lu entries * %d)", (unsigned long)entries,
-        int(sizeof(TtEntry)));
-    std::printf(" --> %lu bytes", (unsigned long)(entries * sizeof(TtEntry)));
-    std::fflush(stdout);
+    ReportFormat(ReportKind::kTableReport, "Initializing transposition table (%lu entries * %d)",
+        (unsigned long)entries, int(sizeof(TtEntry)));
+    ReportFormat(
+        ReportKind::kTableReport, " --> %lu bytes", (unsigned long)(entries * sizeof(TtEntry)));
     FreeTransTable();
     transTable = static_cast<TtEntry*>(std::calloc(size_t(entries), sizeof(TtEntry)));
     if (transTable == nullptr) AllocationFailed();
     ttEntryCount = entries;
-    std::printf("\n");
+    Report(ReportKind::kTableReport, "\n");
 
     // 6. Index bits
     nrTtBits = bits - 1;
     if (nrTtBits < kMinTtIndexBits) {
-        std::printf("\nERROR: nrTtBits must be at least %d.\n", kMinTtIndexBits);
+        ReportFormat(
+            ReportKind::kError, "\nERROR: nrTtBits must be at least %d.\n", kMinTtIndexBits);
         EndProcess();
     }
 }
@@ -200,18 +201,18 @@ bool ProbeOccupiedIndex(const HashKey& key, uint32_t i, ProbeResult& out) {
     const TtEntry* found = nullptr;
     const TtEntry& first = TableSlot(i, 0);
     if (HoldsKey(first, key)) {
-        ++stats.ttReads;
+        ++tableStats.reads;
         found = &first;
     } else if (!twoLevelTable) {
-        ++stats.ttReads;
+        ++tableStats.reads;
         return false;
     } else {
-        stats.ttReads += 2;
+        tableStats.reads += 2;
         const TtEntry& second = TableSlot(i, 1);
         if ((second.tag & kFlagMask) == kBoundEmpty || !HoldsKey(second, key)) return false;
         found = &second;
     }
-    ++stats.ttHits;
+    ++tableStats.hits;
     out.depth = int8_t(EntryDepth(*found));
     out.flag  = uint8_t(found->tag & kFlagMask);
     out.value = ValueFromStore(int16_t(int(found->moveValue & kValueMask) - kValueOffset));
@@ -227,7 +228,7 @@ bool IsOldEntry(const TtEntry& entry, int ply) {
 void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, int16_t value,
     uint32_t count, uint16_t stamp) {
     if (transTable == nullptr) return;
-    ++stats.ttWrites;
+    ++tableStats.writes;
     const int cappedDepth = depth > kMaxStoredDepth ? kMaxStoredDepth : (depth < 0 ? 0 : depth);
     TtEntry   n;
     n.tag     = (key.lo & ~IndexMask()) | uint32_t(cappedDepth << kDepthShift) | (flag & kFlagMask);
@@ -251,7 +252,7 @@ void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, i
             E = n;
             return;
         }
-        ++stats.ttCollisions;
+        ++tableStats.collisions;
         bool preferNew = false;
         switch (keepMethod) {
         case kKeepDeep:
@@ -279,7 +280,7 @@ void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, i
         E = n;
         return;
     }
-    ++stats.ttCollisions;
+    ++tableStats.collisions;
     if (useFlag && flag == kBoundExact && (E.tag & kFlagMask) != kBoundExact) {
         E = n;
         return;

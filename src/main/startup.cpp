@@ -4,14 +4,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "main/line_reader.h"
-#include "main/platform.h"
-#include "main/settings.h"
+#include "base/line_reader.h"
+#include "base/platform.h"
+#include "base/report.h"
+#include "base/settings.h"
+#include "base/version.h"
+#include "game/book_play.h"
+#include "game/session.h"
 #include "movegen/move_list.h"
-#include "protocol/book_play.h"
-#include "protocol/command_loop.h"
-#include "protocol/uci_loop.h"
 #include "search/variation.h"
+#include "uci/uci_loop.h"
+#include "xboard/command_loop.h"
+#include "xboard/xboard_report.h"
 
 namespace quorvel {
 
@@ -66,14 +70,11 @@ void PrintBanner() {
     std::printf("\n> ");
 }
 
-void PrintAllocationCounts() {
-    std::printf("Allocated move lists: %d\n", int(moveListCount));
-    std::printf("Allocated path moves: %d\n", int(pathMoveCount));
-}
-
 int RunEngine(int argc, const char* const* argv) {
     computerSide = 0;
     MakeStreamsUnbuffered();
+    // The engine's reports are xboard texts until the first command chooses UCI.
+    SetReportSink(RenderXboardReport);
     InstallInterruptHandler();
     bookFileName = DefaultBookFile();
     SeedBookChoice(ChoiceSeed());

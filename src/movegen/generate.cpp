@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <type_traits>
 
+#include "base/report.h"
 #include "movegen/attacks.h"
 #include "movegen/move_list.h"
 #include "position/bitboards.h"
@@ -479,7 +480,7 @@ Move* Evasions(Move* out) {
         return KingMoves(out, k);
     }
     if (checkCount == 2) return KingMoves(out, k);
-    std::printf("Error (times in check): %d\n", int(checkCount));
+    ReportFormat(ReportKind::kError, "Error (times in check): %d\n", int(checkCount));
     return nullptr;
 }
 

@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/platform.h"
+#include "base/report.h"
+#include "base/settings.h"
 #include "eval/legal.h"
-#include "eval/pst.h"
 #include "hash/trans_table.h"
-#include "main/platform.h"
-#include "main/settings.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
 #include "position/game_state.h"
-#include "protocol/census.h"
+#include "position/pst.h"
 #include "search/clock.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
@@ -24,7 +24,6 @@
 namespace quorvel {
 
 uint8_t   stopSearch;
-uint16_t  startPly;
 int       shortestMateFound;
 Move*     rootMoves;
 uint8_t   rootMoveCount;
@@ -69,19 +68,6 @@ void StartSearch() {
 void ClearOldEntries() {
     for (uint64_t i = 0; i < ttEntryCount; ++i)
         if (IsOldEntry(transTable[i], pathLength)) transTable[i].tag = 0;
-}
-
-void AnnounceNoMove(Move& bestMove) {
-    if (IsAttacked(kingSquare[sideToMove], Opponent(sideToMove))) {
-        std::printf("[Quorvel] Mate\n");
-        std::printf("computer mates\n");
-    } else {
-        std::printf("[Quorvel] Stalemate\n");
-        std::printf("game is a draw\n");
-    }
-    computerSide  = kBlack;
-    forceMode     = 1;
-    bestMove.from = kNoSquare;
 }
 
 void QuiescenceOnly(Move& bestMove) {
@@ -195,7 +181,8 @@ int Iterate(int first, int limit, int16_t& score) {
                     shortestMateFound = 1;
                     continue;
                 }
-                if (settings.showThinking) std::printf("--> Shortest mate found, stop searching\n");
+                if (settings.showThinking)
+                    Report(ReportKind::kThinking, "--> Shortest mate found, stop searching\n");
                 stopSearch = 1;
                 break;
             }
@@ -206,7 +193,8 @@ int Iterate(int first, int limit, int16_t& score) {
         ArmHardLimit();
         if (!(rootMoves[0].flags & kFlagCapture)) RewardHistory(sideToMove, rootMoves[0], d);
         if (!analyzeMode && score <= kLostThreshold) {
-            if (settings.showThinking) std::printf("--> Best value loses, stop searching\n");
+            if (settings.showThinking)
+                Report(ReportKind::kThinking, "--> Best value loses, stop searching\n");
             stopSearch = 1;
             return d;
         }
@@ -247,8 +235,9 @@ OpenSearch openSearch;
 // Prepares the root of a search that StartSearch began: the iteration limit, the root
 // ply, the table housekeeping, the history, the piece-square tables and the ordered
 // root moves with their variations. Returns false when no iteration is to run: the
-// quiescence-only mode, or no legal move (announced); bestMove then has from 0.
-bool PrepareRoot(int8_t depthLimit, Move& bestMove, int& limit) {
+// quiescence-only mode, or no legal move (then noMove is set); bestMove then has from 0.
+bool PrepareRoot(int8_t depthLimit, Move& bestMove, int& limit, bool& noMove) {
+    noMove = false;
     // 7. Quiescence-only mode
     if (depthLimit == 0) {
         QuiescenceOnly(bestMove);
@@ -258,14 +247,15 @@ bool PrepareRoot(int8_t depthLimit, Move& bestMove, int& limit) {
     limit    = int8_t(settings.depthCap < depthLimit ? settings.depthCap : depthLimit);
     startPly = pathLength;
     if (pathLength > kMaxStartPly) {
-        std::printf("Warning: startPly too big!\n");
+        Report(ReportKind::kRemark, "Warning: startPly too big!\n");
         startPly = kMaxStartPly;
     }
     // 10. - 12. Table housekeeping, history, piece-square tables
     if (transpo) {
         if (!timeStamp) ClearOldEntries();
         if (settings.showHashStats)
-            std::printf("[%lu positions remaining in transposition table]\n",
+            ReportFormat(ReportKind::kTableReport,
+                "[%lu positions remaining in transposition table]\n",
                 (unsigned long)CountFilledEntries());
     }
     std::memset(historyTable, 0, sizeof historyTable);
@@ -274,7 +264,8 @@ bool PrepareRoot(int8_t depthLimit, Move& bestMove, int& limit) {
     rootMoves     = nullptr;
     rootMoveCount = GenerateMoves(rootMoves);
     if (rootMoveCount == 0) {
-        AnnounceNoMove(bestMove);
+        noMove        = true;
+        bestMove.from = kNoSquare;
         return false;
     }
     SortRootMoves(rootMoves, rootMoveCount);
@@ -313,13 +304,15 @@ void EndSearch(int counter, Move& bestMove, int16_t score) {
 
 } // namespace
 
-void Think(int8_t depthLimit, Move& bestMove, int16_t& score) {
+bool Think(int8_t depthLimit, Move& bestMove, int16_t& score) {
     DropSearch();
     StartSearch();
-    int limit = 0;
-    if (!PrepareRoot(depthLimit, bestMove, limit)) return;
+    int  limit  = 0;
+    bool noMove = false;
+    if (!PrepareRoot(depthLimit, bestMove, limit, noMove)) return !noMove;
     const int counter = limit <= 0 ? 1 : Iterate(1, limit, score);
     EndSearch(counter, bestMove, score);
+    return true;
 }
 
 PonderEnd PonderSearch(int8_t depthLimit, int16_t lastScore) {
@@ -330,7 +323,8 @@ PonderEnd PonderSearch(int8_t depthLimit, int16_t lastScore) {
     searchIsTimed = false;
     Move none     = {};
     int  limit    = 0;
-    if (!PrepareRoot(depthLimit, none, limit)) return PonderEnd::kNoSearch;
+    bool noMove   = false;
+    if (!PrepareRoot(depthLimit, none, limit, noMove)) return PonderEnd::kNoSearch;
     openSearch           = {};
     openSearch.open      = true;
     openSearch.limit     = limit;

@@ -7,23 +7,23 @@
 
 #include <string>
 
+#include "base/settings.h"
 #include "eval/evaluate.h"
-#include "eval/pst.h"
+#include "game/census.h"
+#include "game/fen.h"
 #include "hash/trans_table.h"
-#include "main/settings.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
-#include "position/fen.h"
 #include "position/move.h"
-#include "protocol/census.h"
-#include "protocol/command_loop.h"
+#include "position/pst.h"
 #include "search/clock.h"
 #include "search/stats.h"
 #include "search/think.h"
 #include "search/variation.h"
 #include "support/capture.h"
 #include "support/test_support.h"
+#include "xboard/command_loop.h"
 
 namespace quorvel::test {
 
@@ -46,7 +46,8 @@ inline void SetUpSearch(const std::string& fen, int ttBits = 14) {
 
 struct ThinkResult {
     Move        move {};
-    int16_t     score = 0;
+    int16_t     score    = 0;
+    bool        searched = false; // what Think returned: the side to move had a legal move
     std::string output;
 };
 
@@ -55,7 +56,7 @@ struct ThinkResult {
 inline ThinkResult RunThink(int depthLimit, int16_t initialScore = 0) {
     ThinkResult r;
     r.score  = initialScore;
-    r.output = CaptureStdout([&] { Think(int8_t(depthLimit), r.move, r.score); });
+    r.output = CaptureStdout([&] { r.searched = Think(int8_t(depthLimit), r.move, r.score); });
     return r;
 }
 

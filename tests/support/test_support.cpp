@@ -15,15 +15,23 @@
 #include <thread>
 #include <unistd.h>
 
-#include "eval/pst.h"
-#include "main/settings.h"
+#include "base/settings.h"
+#include "game/engine_turn.h"
+#include "game/fen.h"
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
-#include "position/fen.h"
-#include "protocol/command_loop.h"
-#include "protocol/engine_turn.h"
+#include "position/pst.h"
+#include "xboard/command_loop.h"
+#include "xboard/xboard_report.h"
 
 namespace quorvel::test {
+
+namespace {
+// The tests read the engine's reports as the xboard front end writes them, on standard
+// output, as the engine does from its start; the UCI front end's tests switch to its
+// renderer and back.
+[[maybe_unused]] const ReportSink kRendererBefore = SetReportSink(RenderXboardReport);
+} // namespace
 
 void SetUpPosition(const std::string& fen) {
     ResetSettings();
