@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/report.h"
+#include "base/table_sizes.h"
 
 namespace quorvel {
 
@@ -21,13 +22,6 @@ int32_t lastUseResignValue = 0;
 namespace {
 
 bool configKeySeen[kConfigKeySlots]; // which keys the current reading has met
-
-struct HashSizePair {
-    int megabytes;
-    int bits;
-};
-constexpr HashSizePair kHashSizes[]
-    = { { 3, 16 }, { 6, 17 }, { 12, 18 }, { 22, 20 }, { 32, 19 }, { 82, 22 }, { 164, 23 } };
 
 void PrintDefaultSuffix(int v, int defaultValue) {
     ReportFormat(ReportKind::kRemark, v == defaultValue ? " (default)\n" : "\n");
@@ -125,7 +119,7 @@ bool ApplySpecialKey(const char* key, int v) {
     } else if (std::strcmp(key, "use_hashsize") == 0) {
         if (v == 0) return true;
         ReportFormat(ReportKind::kRemark, "\n[quorvel] using hashsize %dmb selected\n", v);
-        const int bits = HashSizeBitsForMegabytes(v);
+        const int bits = TableBitsNamed(v);
         if (bits == 0) {
             Report(ReportKind::kRemark, "[quorvel] hash size selected not supported\n");
             Report(ReportKind::kRemark, "[quorvel] using default 32mb hash size\n");
@@ -175,12 +169,6 @@ bool ParseInt(const char* text, int32_t& value) {
     if (v < INT32_MIN) v = INT32_MIN;
     value = int32_t(v);
     return true;
-}
-
-int HashSizeBitsForMegabytes(int megabytes) {
-    for (const HashSizePair& pair : kHashSizes)
-        if (pair.megabytes == megabytes) return pair.bits;
-    return 0;
 }
 
 void ApplyConfigKey(const char* key, const char* value) {

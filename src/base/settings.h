@@ -58,10 +58,6 @@ extern Settings settings;                                         // the setting
 extern char     configKeyTable[kConfigKeySlots][kConfigKeyWidth]; // known keys, in table order
 extern int32_t  lastUseResignValue; // most recent use_resign value read
 
-// The transposition-table size for a size in megabytes from the shared table of
-// pairs (3, 6, 12, 22, 32, 82, 164); 0 when the size is not one of them.
-int HashSizeBitsForMegabytes(int megabytes);
-
 // Reads a configuration file and applies each known key; always resets timeAdjust.
 void ReadConfigFile(const char* fileName);
 

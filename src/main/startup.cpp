@@ -3,11 +3,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/line_reader.h"
 #include "base/platform.h"
 #include "base/report.h"
 #include "base/settings.h"
+#include "base/table_sizes.h"
 #include "base/version.h"
 #include "game/book_play.h"
 #include "game/session.h"
@@ -26,15 +28,9 @@ bool IsBlankText(const char* text) {
     return true;
 }
 
-struct HashOption {
-    const char* name;
-    int         bits;
-};
-constexpr const char* kBookOption   = "-book";   // -book FILE: the opening book
-constexpr const char* kNoBookOption = "-nobook"; // no opening book
-
-constexpr HashOption kHashOptions[] = { { "-hash-3", 16 }, { "-hash-6", 17 }, { "-hash-12", 18 },
-    { "-hash-22", 20 }, { "-hash-32", 19 }, { "-hash-82", 22 }, { "-hash-164", 23 } };
+constexpr const char* kHashOptionStem = "-hash-";  // followed by the megabytes of a named size
+constexpr const char* kBookOption     = "-book";   // -book FILE: the opening book
+constexpr const char* kNoBookOption   = "-nobook"; // no opening book
 } // namespace
 
 void ReadOptions(int argc, const char* const* argv) {
@@ -49,10 +45,10 @@ void ReadOptions(int argc, const char* const* argv) {
             bookFileName = i < argc && argv[i] != nullptr ? argv[i] : "";
             continue;
         }
-        for (const HashOption& option : kHashOptions) {
-            if (std::strcmp(argv[i], option.name) != 0) continue;
+        for (const TableSize& size : kTableSizes) {
+            if (argv[i] != kHashOptionStem + std::to_string(size.megabytes)) continue;
             settings.memoryCommandAllowed = 0;
-            settings.ttSizeBits           = option.bits;
+            settings.ttSizeBits           = size.bits;
             ++i; // the next argument is skipped unexamined
             break;
         }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/settings.h"
+#include "base/table_sizes.h"
 #include "game/book_play.h"
 #include "hash/trans_table.h"
 #include "uci/uci_output.h"
@@ -64,10 +65,6 @@ constexpr const char* kBookFileName  = "Book File";
 constexpr const char* kEmptyString   = "<empty>"; // how UCI writes an empty string value
 constexpr int         kMinHashMb     = 2;
 constexpr int         kMaxHashMb     = 160;
-// The table sizes the command line and the configuration file offer, as index bits.
-constexpr int     kListedTableBits[] = { 16, 17, 18, 19, 20, 22, 23 };
-constexpr int     kEntryBytes        = int(sizeof(TtEntry));
-constexpr int64_t kBytesPerMb        = 1024 * 1024;
 
 // What the host has set, kNotSet where it has not.
 int32_t hostValues[kValueOptionCount];
@@ -122,13 +119,6 @@ void ClearTable() {
 
 } // namespace
 
-int HashBitsForMegabytes(int megabytes) {
-    int bits = kListedTableBits[0];
-    for (int b : kListedTableBits)
-        if (int64_t(kEntryBytes) << b <= int64_t(megabytes) * kBytesPerMb && b > bits) bits = b;
-    return bits;
-}
-
 void PrintUciOptions() {
     std::printf("option name %s type spin default %d min %d max %d\n", kHashName,
         kDefaultHashMegabytes, kMinHashMb, kMaxHashMb);
@@ -176,7 +166,7 @@ void SetUciOption(const std::string& arguments) {
                 + std::to_string(kMaxHashMb) + " MB, not '" + value + "'");
             return;
         }
-        hostHashBits       = HashBitsForMegabytes(mb);
+        hostHashBits       = TableBitsFitting(mb, 0);
         hostOptionsChanged = true;
         return;
     }

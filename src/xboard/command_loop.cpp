@@ -7,6 +7,7 @@
 #include "base/line_reader.h"
 #include "base/platform.h"
 #include "base/settings.h"
+#include "base/table_sizes.h"
 #include "base/version.h"
 #include "game/book_play.h"
 #include "game/edit.h"
@@ -188,26 +189,17 @@ bool OnVariant(const char* line) {
     return true;
 }
 
-// The table sizes that the options offer, in bits.
-constexpr int kTableBitChoices[] = { 16, 17, 18, 19, 20, 22, 23 };
-
 // What the engine holds besides the transposition table, in megabytes: its code and
 // libraries, the stack, the ply stacks and the move lists and variations of a search.
 // Measured as the peak resident size (VmHWM) of a Release build after a search to depth
 // 9 from the start position, less the table: 4.4 MB with the 1.25 MB table and 83.2 MB
 // with the 80 MB one, so 3.2 MB either way, rounded up to whole megabytes.
 constexpr int64_t kOtherMemoryMegabytes = 4;
-constexpr int64_t kBytesPerMegabyte     = int64_t(1) << 20;
 
 // The protocol's memory value is the limit of the engine's whole memory in megabytes:
 // the largest table that fits beside the rest, or the smallest when none does.
 int MemoryBits(int32_t megabytes) {
-    int bits = kTableBitChoices[0];
-    for (int b : kTableBitChoices)
-        if ((int64_t(sizeof(TtEntry)) << b) + kOtherMemoryMegabytes * kBytesPerMegabyte
-            <= int64_t(megabytes) * kBytesPerMegabyte)
-            bits = b;
-    return bits;
+    return TableBitsFitting(megabytes, kOtherMemoryMegabytes * kBytesPerMegabyte);
 }
 
 bool OnMemory(const char* line) {

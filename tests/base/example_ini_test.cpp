@@ -16,6 +16,7 @@
 
 #include "base/settings.h"
 #include "base/settings_fields.h"
+#include "base/table_sizes.h"
 #include "main/startup.h"
 #include "support/capture.h"
 #include "support/test_support.h"
@@ -199,7 +200,7 @@ TEST(UserDocumentation, ManualPageStatesTheTableSizesTheOptionsGive) {
         ReadOptions(3, argv);
         EXPECT_EQ(settings.ttSizeBits, bits) << option;
         EXPECT_EQ(settings.memoryCommandAllowed, 0) << option;
-        EXPECT_EQ(HashSizeBitsForMegabytes(std::stoi(megabytes)), bits) << option;
+        EXPECT_EQ(TableBitsNamed(std::stoi(megabytes)), bits) << option;
         EXPECT_EQ(entries, 1UL << bits) << option;
     }
     ResetSettings();

@@ -350,11 +350,5 @@ TEST(ConfigNumbers, ParseIntReadsLikeTheEngine) {
     }
 }
 
-TEST(ConfigNumbers, HashSizesForMegabytes) {
-    const int pairs[][2] = { { 3, 16 }, { 6, 17 }, { 12, 18 }, { 22, 20 }, { 32, 19 }, { 82, 22 },
-        { 164, 23 }, { 33, 0 }, { 0, 0 }, { -3, 0 }, { 84, 0 } };
-    for (const auto& pair : pairs) EXPECT_EQ(HashSizeBitsForMegabytes(pair[0]), pair[1]) << pair[0];
-}
-
 } // namespace
 } // namespace quorvel::test

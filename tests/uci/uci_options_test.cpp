@@ -1,5 +1,4 @@
-// The options: the table size a Hash value chooses, and the host's values laid over
-// the configuration file at every new game.
+// The options: the host's values laid over the configuration file at every new game.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,13 +11,6 @@ namespace quorvel::test {
 namespace {
 
 class UciOptions : public UciSession { };
-
-// The largest table that fits: 2^bits entries of 20 bytes.
-TEST(UciHash, ChoosesTheLargestTableThatFits) {
-    const int kCases[][2] = { { 2, 16 }, { 3, 17 }, { 5, 18 }, { 9, 18 }, { 10, 19 }, { 19, 19 },
-        { 20, 20 }, { 79, 20 }, { 80, 22 }, { 159, 22 }, { 160, 23 } };
-    for (const auto& c : kCases) EXPECT_EQ(HashBitsForMegabytes(c[0]), c[1]) << c[0] << " MB";
-}
 
 // The file is read at every new game, then the host's values win over it.
 TEST_F(UciOptions, HostValuesWinOverTheConfigurationFile) {
