@@ -31,6 +31,7 @@ bool IsBlankText(const char* text) {
 constexpr const char* kHashOptionStem = "-hash-";  // followed by the megabytes of a named size
 constexpr const char* kBookOption     = "-book";   // -book FILE: the opening book
 constexpr const char* kNoBookOption   = "-nobook"; // no opening book
+
 } // namespace
 
 void ReadOptions(int argc, const char* const* argv) {
