@@ -159,7 +159,8 @@ bool EngineTurn() {
         DropSearch();
         return false;
     }
-    // 1. - 3. Endgame, census, then the book's move or a search
+    // The search, after the endgame notice and the census (a ponder hit resumes the
+    // search the engine began on the opponent's time), or the book's move
     Move move     = {};
     bool fromBook = false;
     if (ponderHit) {
@@ -171,17 +172,17 @@ bool EngineTurn() {
         if (!fromBook && !Think(TurnDepth(), move, bestScore)) AnnounceNoMove();
     }
     EndIfQuitHeard();
-    // 4. No move: mate or stalemate was announced above, or the game ended
+    // No move: mate or stalemate was announced above, or the game ended
     // while the engine thought
     if (move.from == kNoSquare || (!fromBook && SearchWasAborted())) return false;
-    // 5. - 6. Resignation and the insufficient-material claim
+    // Resigning or claiming a draw ends the game instead of a move
     if (ConsiderResigning()) return true;
     if (insufficientMaterial && settings.useInsufDraw) {
         std::printf("[Quorvel] claiming draw (insufficient material)\n");
         std::printf("game is a draw\n");
         return true;
     }
-    // 7. - 8. Announcement and the engine's own mate
+    // The move is announced; a mate by it ends the game with the board as the GUI's
     Announce(move);
     if (bestScore == kOwnMateScore) {
         std::printf("\ncomputer mates\n");
@@ -190,7 +191,7 @@ bool EngineTurn() {
         forceMode    = 1;
         return false;
     }
-    // 9. - 10. Draw offers, then the move is played
+    // Draw offers go with the move, which is then played
     ConsiderDrawOffers();
     MakeMove(move);
     NotePonderPosition();

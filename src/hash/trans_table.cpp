@@ -124,7 +124,8 @@ void BuildMoveCodeTables() {
 }
 
 void InitTransTable() {
-    // 1. Switches
+    // Every table feature is on: both tables, two slots per index, stored values and
+    // moves, bounds and the age stamp
     transpo       = 1;
     ref           = 1;
     twoLevelTable = 1;
@@ -144,7 +145,7 @@ void InitTransTable() {
         : settings.useOld        ? kKeepOld
                                  : kKeepNew;
 
-    // 2. - 3. Choices and the settings report
+    // The report of what was chosen; the GUI's debug log shows it at every new game
     ReportFormat(ReportKind::kTableReport, "Choosing default transpo %d\n", transpo);
     ReportFormat(ReportKind::kTableReport, "Choosing default ref %d\n", ref);
     ReportFormat(ReportKind::kTableReport, "Choosing default nrTtBits %d\n", nrTtBits);
@@ -168,7 +169,7 @@ void InitTransTable() {
         ReportFormat(ReportKind::kTableReport, "timeStamp    : %s\n", Bool(timeStamp));
     }
 
-    // 4. - 5. Allocation
+    // The new table replaces the old one; a failed allocation ends the engine
     const uint64_t entries = uint64_t(1) << bits;
     ReportFormat(ReportKind::kTableReport, "Initializing transposition table (%lu entries * %d)",
         (unsigned long)entries, int(sizeof(TtEntry)));
@@ -180,7 +181,7 @@ void InitTransTable() {
     ttEntryCount = entries;
     Report(ReportKind::kTableReport, "\n");
 
-    // 6. Index bits
+    // The index leaves one bit for the pair of slots; too small a table ends the engine
     nrTtBits = bits - 1;
     if (nrTtBits < kMinTtIndexBits) {
         ReportFormat(
@@ -240,12 +241,13 @@ void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, i
     TtEntry&       E = TableSlot(i, 0);
     TtEntry&       F = TableSlot(i, 1);
 
-    // 1. Empty or the same position
+    // An empty entry, or one of the same position, simply takes the new result
     if ((E.tag & kFlagMask) == kBoundEmpty || HoldsKey(E, key)) {
         E = n;
         return;
     }
-    // 2. Two slots
+    // With two slots an old first entry moves to the second; otherwise the keep method
+    // decides which result stays first
     if (twoLevelTable) {
         if (timeStamp && IsOldEntry(E, startPly)) {
             F = E;
@@ -275,7 +277,7 @@ void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, i
         }
         return;
     }
-    // 3. One slot
+    // With one slot an old entry gives way, otherwise the keep method decides
     if (timeStamp && IsOldEntry(E, startPly)) {
         E = n;
         return;

@@ -39,7 +39,8 @@ bool searchIsTimed;  // the clock or a time per move gave this search time: iter
 int  completedDepth; // the last iteration searched to its end without a stop
 
 void StartSearch() {
-    // 1. - 5. Deadlines, counters, the stop flag and the polling, the clock, root slots.
+    // A fresh search: deadlines, counters, the stop flag and the polling, the clock
+    // and the root slots.
     // A move-now request is heard only while a search runs (the front end asks the
     // running search to stop); one that came between searches is nothing to the next.
     StartSearchClock();
@@ -57,7 +58,7 @@ void StartSearch() {
     for (PathMove*& slot : rootPaths) slot = nullptr;
     ResetSearchStats();
     searchElapsed = 0.0;
-    // 6. Lone material lowers the depth cap for good; a cap already lower (a test's)
+    // Lone material lowers the depth cap for the game; a cap already lower (a test's)
     // stays as it is.
     if (((sideToMove == kWhite && (whiteBareKing || whiteOnlyPawns))
             || (sideToMove == kBlack && (blackBareKing || blackOnlyPawns)))
@@ -150,7 +151,7 @@ int Iterate(int first, int limit, int16_t& score) {
     int16_t lastValue = 0;
     int     d         = first;
     for (; d <= limit; ++d) {
-        // 1. - 2. The root counts as a node; budget and clock. A search that was
+        // The root counts as a node, then the budget and the clock. A search that was
         // given time always completes its first iteration, however small its share
         // came out: that takes well under a millisecond, and a move from the static
         // order alone can hang a piece or miss a mate in one.
@@ -166,7 +167,7 @@ int Iterate(int first, int limit, int16_t& score) {
             if (d == 1) score = lastValue;
             return d;
         }
-        // 3. The root moves
+        // Every root move in turn, the first one as the expected best
         for (int i = 0; i < rootMoveCount; ++i) {
             searchRootIndex = i;
             MakeMove(rootMoves[i]);
@@ -187,7 +188,7 @@ int Iterate(int first, int limit, int16_t& score) {
                 break;
             }
         }
-        // 4. - 6. Elapsed time, history bonus, lost score. From the end of the first
+        // Elapsed time, the best move's history bonus, a lost score. From the end of the first
         // iteration on, the hard limit stops the search inside an iteration too.
         searchElapsed = ElapsedSeconds();
         ArmHardLimit();
@@ -198,7 +199,7 @@ int Iterate(int first, int limit, int16_t& score) {
             stopSearch = 1;
             return d;
         }
-        // 7. Clock, and what the front end asked for meanwhile
+        // The clock, and what the front end asked for meanwhile
         if (DeadlineReached()) stopSearch = 1;
         if (!stopSearch) {
             completedDepth = d;
@@ -238,19 +239,19 @@ OpenSearch openSearch;
 // quiescence-only mode, or no legal move (then noMove is set); bestMove then has from 0.
 bool PrepareRoot(int8_t depthLimit, Move& bestMove, int& limit, bool& noMove) {
     noMove = false;
-    // 7. Quiescence-only mode
+    // A depth limit of 0 asks for the capture search alone
     if (depthLimit == 0) {
         QuiescenceOnly(bestMove);
         return false;
     }
-    // 8. - 9. Iteration limit and the root ply
+    // The iteration limit and the root's ply, which the stacks must have room above
     limit    = int8_t(settings.depthCap < depthLimit ? settings.depthCap : depthLimit);
     startPly = pathLength;
     if (pathLength > kMaxStartPly) {
         Report(ReportKind::kRemark, "Warning: startPly too big!\n");
         startPly = kMaxStartPly;
     }
-    // 10. - 12. Table housekeeping, history, piece-square tables
+    // The table's housekeeping, a fresh history and the working piece-square tables
     if (transpo) {
         if (!timeStamp) ClearOldEntries();
         if (settings.showHashStats)
@@ -260,7 +261,7 @@ bool PrepareRoot(int8_t depthLimit, Move& bestMove, int& limit, bool& noMove) {
     }
     std::memset(historyTable, 0, sizeof historyTable);
     BuildWorkingTables();
-    // 13. - 15. Root moves, their order and their variations
+    // The root moves, their order and a variation slot for each
     rootMoves     = nullptr;
     rootMoveCount = GenerateMoves(rootMoves);
     if (rootMoveCount == 0) {

@@ -30,8 +30,9 @@ namespace quorvel {
 
 namespace {
 
-constexpr const char* kMoveCharacters = "ijklmopstuvwxyz90"; // no move word contains these
-constexpr int8_t      kAnalyzeDepth   = 96;
+// The characters no move word holds: a line with any of them is no move.
+constexpr const char* kNonMoveCharacters = "ijklmopstuvwxyz90";
+constexpr int8_t      kAnalyzeDepth      = 96;
 
 // A colour word names the sides but leaves starting to think to go or to the next
 // move: xboard sends black, then white, then go before the engine's first move as
@@ -202,9 +203,11 @@ int MemoryBits(int32_t megabytes) {
     return TableBitsFitting(megabytes, kOtherMemoryMegabytes * kBytesPerMegabyte);
 }
 
+// A memory command without a number (or with a word that is none) leaves the table
+// size as it was, as every command's missing number does.
 bool OnMemory(const char* line) {
     if (!settings.memoryCommandAllowed) return true;
-    ReadNumber(line, memorySize);
+    if (!ReadNumber(line, memorySize)) return true;
     settings.ttSizeBits = MemoryBits(memorySize);
     return true;
 }
@@ -262,9 +265,10 @@ bool OnBlack(const char*) {
     return true;
 }
 
-// The GUI's first move 1.a3 arrives as this word before any move was counted: the
-// hint is kept, and the move is played when it is legal here.
-bool OnA2a3(const char*) {
+// The word a2a3 as the first move of all, before any move was counted (a GUI that
+// starts the engine as Black and opens with 1.a3): the hint that Black is to move is
+// kept, and the move is played when it is legal here. Later it is an ordinary move.
+bool OnFirstMoveA2a3(const char*) {
     if (receivedMoveCount != 0) return false;
     EnsureInitialised();
     blackToMoveHint = 1;
@@ -405,7 +409,7 @@ const Command kCommands[] = {
     { "edit", OnEdit },
     { "white", OnWhite },
     { "black", OnBlack },
-    { "a2a3", OnA2a3 },
+    { "a2a3", OnFirstMoveA2a3 },
     { "force", OnForce },
     { "draw", OnDraw },
     { "result", OnResult },
@@ -571,19 +575,20 @@ void FirstWord(const char* line, char word[kLineBufferSize]) {
 }
 
 bool IsMoveLine(const char* line) {
-    return std::strpbrk(line, kMoveCharacters) == nullptr;
+    return std::strpbrk(line, kNonMoveCharacters) == nullptr;
 }
 
 void HandleLine(const char* line) {
-    // 4. Empty lines and lines of blanks are passed over
+    // Empty lines and lines of blanks are passed over
     if (line[0] == '\n' || IsBlankLine(line)) return;
-    // 5. The prompt comes before the line's output
+    // At a terminal the prompt comes before the line's output
     if (!xboardMode) std::printf("\n> ");
-    // 6. - 7. First word and the command table
+    // The first word chooses the command; a handler may decline (a word that only
+    // looks like a command)
     NextWord(line, commandWord);
     for (const Command& command : kCommands)
         if (std::strcmp(commandWord, command.word) == 0 && command.handler(line)) return;
-    // 8. - 9. A move, or an unknown command once a move was counted
+    // Anything else is a move, or an unknown command once a move was counted
     if (IsMoveLine(line)) {
         EnsureInitialised();
         if (ParseMove()) heldByColourWord = 0;

@@ -21,6 +21,7 @@
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
 #include "position/pst.h"
+#include "support/scratch_dir.h"
 #include "xboard/command_loop.h"
 #include "xboard/xboard_report.h"
 
@@ -76,12 +77,6 @@ Move FindMove(const std::string& coordinates) {
 
 namespace {
 
-std::string MakeScratchDir() {
-    char        pattern[] = "/tmp/quorvel-test-XXXXXX";
-    const char* dir       = mkdtemp(pattern);
-    return dir ? dir : "/tmp";
-}
-
 RunResult RunProcess(const std::string& binary, const std::vector<std::string>& args,
     const std::string& input, const std::string& workDir, double timeoutSeconds) {
     RunResult         result;
@@ -131,24 +126,25 @@ RunResult RunProcess(const std::string& binary, const std::vector<std::string>& 
 
 RunResult RunEngine(const std::string& input, const std::vector<std::string>& args,
     const std::string* ini, double timeoutSeconds) {
-    const std::string dir = MakeScratchDir();
-    if (ini != nullptr) {
-        std::ofstream file(dir + "/quorvel.ini", std::ios::binary);
-        file << *ini;
+    const ScratchDir dir;
+    if (!dir.Made()) {
+        ADD_FAILURE() << "no scratch directory";
+        return {};
     }
+    if (ini != nullptr) std::ofstream(dir.Path() / "quorvel.ini", std::ios::binary) << *ini;
     std::vector<std::string> withoutBook = { kNoBookOption };
     withoutBook.insert(withoutBook.end(), args.begin(), args.end());
-    RunResult result = RunProcess(QUORVEL_BINARY, withoutBook, input, dir, timeoutSeconds);
-    std::filesystem::remove_all(dir);
-    return result;
+    return RunProcess(QUORVEL_BINARY, withoutBook, input, dir.Path().string(), timeoutSeconds);
 }
 
 RunResult RunTool(
     const std::string& binary, const std::vector<std::string>& args, double timeoutSeconds) {
-    const std::string dir    = MakeScratchDir();
-    RunResult         result = RunProcess(binary, args, "", dir, timeoutSeconds);
-    std::filesystem::remove_all(dir);
-    return result;
+    const ScratchDir dir;
+    if (!dir.Made()) {
+        ADD_FAILURE() << "no scratch directory";
+        return {};
+    }
+    return RunProcess(binary, args, "", dir.Path().string(), timeoutSeconds);
 }
 
 std::string DataPath(const std::string& name) {
