@@ -8,6 +8,7 @@
 #include "game/book_play.h"
 #include "game/census.h"
 #include "game/edit.h"
+#include "game/engine_search.h"
 #include "game/ponder.h"
 #include "game/session.h"
 #include "movegen/attacks.h"
@@ -51,25 +52,6 @@ bool RefuseUnplayable() {
     return true;
 }
 
-// The search found no legal move: the game is over on the board, and the engine stops
-// playing by itself.
-void AnnounceNoMove() {
-    if (IsAttacked(kingSquare[sideToMove], Opponent(sideToMove))) {
-        Report(ReportKind::kGameEnd, "[Quorvel] Mate\n");
-        Report(ReportKind::kGameEnd, "computer mates\n");
-    } else {
-        Report(ReportKind::kGameEnd, "[Quorvel] Stalemate\n");
-        Report(ReportKind::kGameEnd, "game is a draw\n");
-    }
-    computerSide = kBlack;
-    forceMode    = 1;
-}
-
-void AnnounceEndgame() {
-    if (analyzeMode) return;
-    if (UpdateEndgameFlag()) std::printf("\n[Quorvel] endgame reached\n");
-}
-
 // Returns true when the engine resigns.
 bool ConsiderResigning() {
     if (!settings.useResign || analyzeMode) return false;
@@ -104,20 +86,6 @@ void Announce(const Move& move) {
     if (icsMode) std::printf("tellics whisper kibitz %s\n", commandWord);
     std::printf("\nbest move score = %0.2f\n", bestScore / 100.0);
     if (icsMode) std::printf("tellics whisper kibitz best move score = %0.2f\n", bestScore / 100.0);
-}
-
-// A move from the book, played at once when the book holds the position and the
-// turn is a game move timed by the clock. The book's positions count as level, and
-// no variation follows the move, so nothing is pondered after it.
-bool PlayFromBook(Move& move) {
-    BookMove chosen {};
-    uint32_t total = 0;
-    if (!XboardTurnMayUseBook() || !ProbeBook(chosen, total)) return false;
-    PrintXboardBookLine(chosen, total);
-    move          = chosen.move;
-    bestScore     = 0;
-    expectedReply = Move {};
-    return true;
 }
 
 void OfferDraw() {
@@ -164,12 +132,16 @@ bool EngineTurn() {
     Move move     = {};
     bool fromBook = false;
     if (ponderHit) {
-        ResumeSearch(move, bestScore);
+        ResumeEngineSearch(move, bestScore);
     } else {
-        AnnounceEndgame();
-        MaterialCensus();
-        fromBook = PlayFromBook(move);
-        if (!fromBook && !Think(TurnDepth(), move, bestScore)) AnnounceNoMove();
+        SearchOrder order;
+        order.depthLimit            = TurnDepth();
+        order.endgame               = analyzeMode ? EndgameStep::kLeave : EndgameStep::kAnnounce;
+        order.bookMove              = XboardTurnMayUseBook();
+        const SearchOutcome outcome = RunEngineSearch(order, bestScore);
+        move                        = outcome.best;
+        fromBook                    = outcome.fromBook;
+        if (fromBook) PrintXboardBookLine(outcome.bookChoice, outcome.bookWeights);
     }
     EndIfQuitHeard();
     // No move: mate or stalemate was announced above, or the game ended
@@ -229,8 +201,10 @@ void AnalyzePosition(int depth) {
         std::printf("Error (position not playable): edit a legal position first\n");
         return;
     }
-    Move move = {};
-    if (!Think(int8_t(depth), move, bestScore)) AnnounceNoMove();
+    SearchOrder order;
+    order.depthLimit = int8_t(depth);
+    order.census     = false;
+    RunEngineSearch(order, bestScore);
 }
 
 } // namespace quorvel

@@ -10,6 +10,7 @@
 #include "base/report.h"
 #include "base/settings.h"
 #include "base/table_sizes.h"
+#include "base/text.h"
 #include "base/version.h"
 #include "game/book_play.h"
 #include "game/session.h"
@@ -22,12 +23,6 @@
 namespace quorvel {
 
 namespace {
-bool IsBlankText(const char* text) {
-    for (const char* p = text; *p; ++p)
-        if (!std::isspace(static_cast<unsigned char>(*p))) return false;
-    return true;
-}
-
 constexpr const char* kHashOptionStem = "-hash-";  // followed by the megabytes of a named size
 constexpr const char* kBookOption     = "-book";   // -book FILE: the opening book
 constexpr const char* kNoBookOption   = "-nobook"; // no opening book

@@ -366,6 +366,12 @@ void ResumeSearch(Move& bestMove, int16_t& score) {
     EndSearch(counter, bestMove, score);
 }
 
+void FinishSearch(Move& bestMove, int16_t& score) {
+    // Resumed as one that has ended by its own rules, it searches nothing more.
+    openSearch.finished = true;
+    ResumeSearch(bestMove, score);
+}
+
 void DropSearch() {
     if (!openSearch.open) return;
     openSearch.open = false;
