@@ -68,6 +68,7 @@ int RunEngine(int argc, const char* const* argv) {
     // The engine's reports are xboard texts until the first command chooses UCI.
     SetReportSink(RenderXboardReport);
     InstallInterruptHandler();
+    IgnoreBrokenPipe();
     bookFileName = DefaultBookFile();
     SeedBookChoice(ChoiceSeed());
     ReadOptions(argc, argv);
