@@ -154,6 +154,11 @@ GoResult SearchForGo(const GoLimits& limits) {
 }
 
 GoResult EndPonderSearch(GoLimits limits, bool hit) {
+    // Without a legal move nothing was searched: no move, and no reply to expect.
+    if (!SearchIsOpen()) {
+        EndGo(Move {});
+        return GoResult {};
+    }
     Move best {};
     if (hit) {
         limits.ponder = false;
