@@ -48,6 +48,7 @@ struct Settings {
     int32_t useOld;
     int32_t showHashStats;   // the table's counters are printed after each search
     int32_t coordinateMoves; // announce moves as e2e4 instead of the engine's text
+    int32_t bookBest;        // play the heaviest book move, not one by weight at random
 };
 
 inline constexpr int         kConfigKeyMaxLength   = 119;
