@@ -175,7 +175,7 @@ void InitTransTable() {
     std::printf(" --> %lu bytes", (unsigned long)(entries * sizeof(TtEntry)));
     std::fflush(stdout);
     FreeTransTable();
-    transTable = static_cast<TtEntry*>(std::calloc(size_t(entries), sizeof(TtEntry)));
+    transTable = static_cast<TtEntry*>(AllocateLargeBlock(size_t(entries) * sizeof(TtEntry)));
     if (transTable == nullptr) AllocationFailed();
     ttEntryCount = entries;
     std::printf("\n");
@@ -189,7 +189,7 @@ void InitTransTable() {
 }
 
 void FreeTransTable() {
-    std::free(transTable);
+    ReleaseLargeBlock(transTable, size_t(ttEntryCount) * sizeof(TtEntry));
     transTable   = nullptr;
     ttEntryCount = 0;
 }
