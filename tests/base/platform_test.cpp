@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "main/platform.h"
+#include "base/platform.h"
 
 namespace quorvel::test {
 namespace {
