@@ -64,21 +64,6 @@ bool BudgetSpent() {
     return nodeLimit != kNoNodeLimit && stats.nodes - stats.creditedNodes >= nodeLimit;
 }
 
-// Marks a variation that comes from the quiescence search with a leading dot.
-void MarkQuiescent(PathMove* node) {
-    if (node == nullptr || node->text[0] == '.') return;
-    std::memmove(node->text + 1, node->text, kMoveTextSize - 2);
-    node->text[0]                 = '.';
-    node->text[kMoveTextSize - 1] = '\0';
-}
-
-void UnmarkQuiescent(PathMove* node) {
-    if (node->text[0] != '.') return;
-    std::memmove(node->text, node->text + 1, kMoveTextSize - 2);
-    node->text[kMoveTextSize - 2] = ' ';
-    node->text[kMoveTextSize - 1] = '\0';
-}
-
 } // namespace
 
 bool TableMoveFits(const Move& m) {
@@ -260,7 +245,7 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
             if (!fresh
                 || (source == kGeneratedMove
                     && (computerSide != sideBefore || forceMode != forceBefore)))
-                FormatMoveText(x, (*slot)->text);
+                SetPathMove(*slot, x);
             bestMove = x;
             if (best >= beta) break;
             if (best > alpha) alpha = best;

@@ -19,7 +19,7 @@ PathMove* MakeChain(int n, std::vector<std::string>& texts) {
     PathMove** tail  = &head;
     for (int i = 0; i < n; ++i) {
         *tail = NewPathMove(moves[size_t(i) % moves.size()]);
-        texts.emplace_back((*tail)->text);
+        texts.emplace_back(PathText(*tail));
         tail = &(*tail)->next;
     }
     return head;
@@ -62,6 +62,43 @@ TEST(VariationOutput, PrintPathRowsOfSixIndentedAndPadded) {
                 EXPECT_EQ(column, i < texts.size() ? texts[i] + " " : std::string(8, ' '));
             }
         }
+    }
+}
+
+// Marks (M) and unmarks (U) a node in the order of the sequence.
+void ApplyMarks(PathMove* node, const std::string& sequence) {
+    for (const char op : sequence) {
+        if (op == 'M')
+            MarkQuiescent(node);
+        else
+            UnmarkQuiescent(node);
+    }
+}
+
+// A node's text is formed when first read, from what it depended on when the node took
+// its move, with the quiescence marks made before: the same text as a node formed at
+// once and marked after. A capturing promotion shows the character a mark drops and the
+// capture sign, which depends on the engine's colour.
+TEST(VariationOutput, TextFormedLateReadsAsFormedAtOnce) {
+    SetUpSearch("r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
+    Move promotion {};
+    for (const Move& m : LegalMoves())
+        if ((m.promotion & kQueen) && m.captured != kEmpty) promotion = m;
+    ASSERT_NE(promotion.from, kNoSquare);
+    const std::string sequences[] = { "", "M", "U", "MU", "MUM", "MM", "UM", "MUU" };
+    for (const std::string& sequence : sequences) {
+        PathMove* const late = NewPathMove(promotion);
+        PathMove* const soon = NewPathMove(promotion);
+        PathText(soon);
+        ApplyMarks(late, sequence);
+        ApplyMarks(soon, sequence);
+        // The engine's colour changes before the late node is first read.
+        const uint8_t side = computerSide;
+        computerSide       = Opponent(side);
+        EXPECT_STREQ(PathText(late), PathText(soon)) << sequence;
+        computerSide = side;
+        FreePath(late);
+        FreePath(soon);
     }
 }
 
