@@ -3,6 +3,7 @@
 // selectable replacement policy. Also the switches of the refutation lines.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/table_sizes.h"
@@ -84,9 +85,10 @@ inline uint32_t TableIndex(const HashKey& key) {
 // Slot 0 (first) or 1 (second) of an index. The two slots of an index lie side by
 // side, so that the probe of a large table, which finds the first slot taken and reads
 // on into the second, costs one memory access (one or two adjacent cache lines, one
-// page) where slots half a table apart cost two.
+// page) where slots half a table apart cost two. The index is widened before it is
+// scaled, so that the slot's address is one scaled step from the table's.
 inline TtEntry& TableSlot(uint32_t index, int level) {
-    return transTable[(index << 1) + uint32_t(level)];
+    return transTable[(std::size_t(index) << 1) + std::size_t(level)];
 }
 
 // Asks the processor to fetch the cache line of an address. GCC counts
