@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 
 namespace quorvel {
 
@@ -59,6 +60,10 @@ void EndProcess() {
 void AllocationFailed() {
     std::printf("ERROR: malloc van ptr mislukt\n");
     EndProcess();
+}
+
+bool InputIsTerminal() {
+    return isatty(STDIN_FILENO) == 1;
 }
 
 } // namespace quorvel

@@ -25,6 +25,9 @@ void PinSeedSeconds(int64_t seconds);
 // Removes the buffers of both standard streams.
 void MakeStreamsUnbuffered();
 
+// Whether standard input is a terminal (a person typing), not a GUI's pipe.
+bool InputIsTerminal();
+
 // Installs OnInterrupt for SIGINT.
 void InstallInterruptHandler();
 

@@ -41,8 +41,6 @@ const SwitchKey kSwitchKeys[] = {
     { "use_bookthinker", &Settings::bookthinkerMode, "\n[quorvel] using bookthinker selected\n" },
     { "use_draw_offer", &Settings::useDrawOffer, "\n[quorvel] using offer-drw selected\n" },
     { "use_insuf_draw", &Settings::useInsufDraw, "\n[quorvel] using insuf-drw selected\n" },
-    { "coordinate_moves", &Settings::coordinateMoves,
-        "\n[quorvel] using coordinate moves selected\n" },
 };
 
 // Values that a file always stores, announced when not 0.
@@ -69,6 +67,9 @@ const ValueKey kValueKeys[] = {
     { "Use_Deep", &Settings::useDeep, "\n[quorvel] hashtable keep method = deep\n" },
     { "Use_Old", &Settings::useOld, "\n[quorvel] hashtable keep method = old\n" },
     { "show_hash_stats", &Settings::showHashStats, "\n[quorvel] show hash stats       = yes\n" },
+    // 1 (the default) announces coordinate moves, 0 the engine's own text.
+    { "coordinate_moves", &Settings::coordinateMoves,
+        "\n[quorvel] using coordinate moves selected\n" },
 };
 
 // Pawn values divide the table scaling and are doubled once by the census, so

@@ -41,7 +41,7 @@ struct Settings {
     int32_t useDeep              = 0;
     int32_t useOld               = 0;
     int32_t showHashStats        = 0;
-    int32_t coordinateMoves      = 0; // announce moves as e2e4 instead of the engine's text
+    int32_t coordinateMoves      = 1; // announce moves as e2e4; 0: the engine's text (e2-e4)
 };
 
 inline constexpr int         kConfigKeySlots       = 200;

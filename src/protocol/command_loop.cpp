@@ -41,7 +41,8 @@ constexpr int8_t      kAnalyzeDepth   = 96;
 
 // A colour word names the sides but leaves starting to think to go or to the next
 // move: xboard sends black, then white, then go before the engine's first move as
-// White, and each colour word alone would otherwise have set the engine moving.
+// White, and each colour word alone would otherwise have set the engine moving. A
+// line that ended the engine's search by leaving its position holds it the same way.
 int heldByColourWord;
 
 // Moves, edit, setboard and analyze before the first new still need the square tables,
@@ -56,6 +57,7 @@ void EnsureInitialised() {
 }
 
 bool quitHeard;       // quit came during a search: end once it has unwound
+bool positionLeft;    // a kept line left the position searched: it acts first
 bool analysisPending; // analysis mode has a position that is not being searched
 
 void RunAnalysis();
@@ -455,7 +457,8 @@ bool IsBlankLine(const char* line) {
 // What the engine hears while it thinks. On its own move, quit, ? and a status
 // request act at once, and so do post, nopost, time, otim and result (the game is
 // over: the search ends and no move is announced, and the quit that a GUI sends after
-// it is heard at once too); every other line is kept for after the move, so that a GUI's commands
+// it is heard at once too); new, setboard, edit and force end the search without a
+// move and are then handled; every other line is kept for after the move, so that a GUI's commands
 // get the replies they always had (pong after the move, as the protocol asks). Behind a kept line
 // only ? still acts at once: everything else, quit included, waits its turn, so that a script sent
 // in one piece gets the same replies as ever. In analysis there is no move to wait for: a line that
@@ -470,6 +473,13 @@ bool ActsAtOnce(const char* word) {
     for (const char* command : kAtOnce)
         if (IsWord(word, command)) return true;
     return analyzeMode && IsWord(word, "ping");
+}
+
+bool LeavesThePosition(const char* word) {
+    static constexpr const char* kLeaving[] = { "new", "setboard", "edit", "force" };
+    for (const char* command : kLeaving)
+        if (IsWord(word, command)) return true;
+    return false;
 }
 
 // On the opponent's time every line stops the search, except those that leave the
@@ -524,6 +534,15 @@ void HearOneLine() {
                 PrintSearchStatus();
             else if (!analyzeMode)
                 RequestSearchStop(); // analysis never moves
+            return;
+        }
+        // A new game or position, or force: the position searched is one the GUI has
+        // left (ChessX sends setboard and go for every position, also while the engine
+        // thinks). The search ends without a move, and the line then acts.
+        if (!analyzeMode && LeavesThePosition(word)) {
+            positionLeft = true;
+            KeepLine(line);
+            AbortSearch();
             return;
         }
         if (ActsAtOnce(word)) {
@@ -618,7 +637,9 @@ void HearInputDuringSearches(bool on) {
 void ServeCommands() {
     HearInputDuringSearches(true);
     for (;;) {
-        if (EngineIsToMove()) {
+        // A line that ended the engine's search (a new position) acts before the
+        // engine can think again.
+        if (EngineIsToMove() && !positionLeft) {
             if (EngineTurn()) break;
             continue;
         }
@@ -631,12 +652,18 @@ void ServeCommands() {
             continue;
         }
         if (!NextCommandLine(inputLine)) break;
+        const bool leftSearch = positionLeft;
+        positionLeft          = false;
         if (PonderIsOpen()) {
             HandleLineWhilePondering(inputLine);
             continue;
         }
         const PositionMark before = MarkPosition();
         HandleLine(inputLine);
+        // The GUI left the position the engine was thinking on: it says what comes
+        // next (ChessX sends setboard, then st and go), so the engine waits for go or
+        // a move rather than think at once on the new position.
+        if (leftSearch) heldByColourWord = 1;
         if (analyzeMode) {
             forceMode = 1; // analysis never plays, whatever the line was
             if (!(MarkPosition() == before)) analysisPending = true;
@@ -670,9 +697,9 @@ void ResetProtocolState() {
     computerSide                  = kBlack;
     analyzeMode = xboardMode = icsMode = engineInitialised = 0;
     receivedMoveCount = blackToMoveHint = positionEdited = 0;
-    analysisPending = quitHeard = false;
-    ponderSearchRunning         = false;
-    ponderEnabled               = 0;
+    analysisPending = quitHeard = positionLeft = false;
+    ponderSearchRunning                        = false;
+    ponderEnabled                              = 0;
     EndPondering();
     ClearPendingLines();
     HearInputDuringSearches(false);

@@ -55,8 +55,13 @@ bool HasLegalMove() {
 } // namespace
 
 void ReportUciVariation(int depth, int score, const PathMove* chain, VariationEvent event) {
-    if (event != VariationEvent::kFailHigh && event != VariationEvent::kFailLow)
-        PrintUciIteration(depth, score, chain);
+    // The leader a search ends with: already shown when its re-search completed.
+    static Move shownHead = {};
+    if (event == VariationEvent::kFailHigh || event == VariationEvent::kFailLow) return;
+    if (event == VariationEvent::kLastLeader && chain != nullptr && chain->move == shownHead)
+        return;
+    shownHead = chain != nullptr ? chain->move : Move {};
+    PrintUciIteration(depth, score, chain);
 }
 
 GoLimits ReadGoLimits(const std::string& arguments) {

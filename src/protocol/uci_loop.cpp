@@ -219,8 +219,6 @@ void HandleUciLineDuringSearch(const std::string& line) {
 }
 
 void StartUci(const char* firstLine) {
-    // The banner ends with the terminal's prompt; the replies start on a line of their own.
-    std::printf("\n");
     remarkPrefix   = kUciRemarkPrefix;
     separatorLines = 0; // a UCI host reads nothing but its own lines
     HandleUciLine(firstLine);

@@ -115,7 +115,7 @@ TEST_P(TimeLimits, EveryReplyIsSearchedAndInTime) {
             std::chrono::steady_clock::now() - start)
                                    .count();
         std::smatch      move;
-        const std::regex moveLine(R"(\nmove  ([a-h][1-8])[-x]([a-h][1-8]) \n)");
+        const std::regex moveLine(R"(\nmove ([a-h][1-8])([a-h][1-8])\n)");
         ASSERT_TRUE(std::regex_search(run.output, move, moveLine)) << run.output;
 
         // Searched: a thinking line of iteration 1 or deeper came before the move.

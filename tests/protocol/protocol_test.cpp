@@ -407,7 +407,9 @@ private:
 TEST(ProtocolSignals, InterruptIsIgnored) {
     PipedEngine engine;
     ASSERT_TRUE(engine.Started());
-    ASSERT_TRUE(engine.WaitFor("Type 'quit' to terminate\n\n\n> "));
+    // The banner comes once the first command has shown the protocol.
+    engine.Send("ping 0\n");
+    ASSERT_TRUE(engine.WaitFor("Type 'quit' to terminate\n\n\n> \n> pong 0\n"));
     for (int i = 1; i <= 3; ++i) {
         ASSERT_EQ(kill(engine.Pid(), SIGINT), 0);
         engine.Send("ping " + std::to_string(i) + "\n");
@@ -659,7 +661,7 @@ TEST_F(ProtocolAnalysis, AnalysisKeepsTheSideToMove) {
     EXPECT_EQ(analyzeMode, 1);
     // Every thinking line begins its variation with a move of White's from the
     // start position (from the first or second rank).
-    const std::regex line("\n *[0-9]+ -?[0-9]+ [0-9]+ [0-9]+  ([a-h][1-8])");
+    const std::regex line("\n *[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ ([a-h][1-8])");
     int              lines = 0;
     for (auto it = std::sregex_iterator(printed.begin(), printed.end(), line);
          it != std::sregex_iterator(); ++it, ++lines) {
