@@ -45,15 +45,37 @@ constexpr int8_t      kAnalyzeDepth   = 96;
 // line that ended the engine's search by leaving its position holds it the same way.
 int heldByColourWord;
 
+// What the GUI set before the engine's first initialisation, which would otherwise
+// reset it: GNOME Chess sends sd (its level) before its first move, and no new.
+bool depthSetEarly;
+bool clockSetEarly;
+
+// Every initialisation goes through here. The first keeps a depth and a time control
+// that commands set before it; the others start each game afresh.
+void Initialise() {
+    const bool             first = !engineInitialised;
+    const int32_t          depth = settings.maxSearchDepth;
+    const TimeControlState clock = SaveTimeControl();
+    InitialiseEngine();
+    engineInitialised = 1;
+    if (!first) return;
+    if (depthSetEarly) settings.maxSearchDepth = depth;
+    if (clockSetEarly) RestoreTimeControl(clock);
+}
+
+// Notes a command that sets the depth or the clock before the first initialisation.
+void NoteEarlySetting(bool& flag) {
+    if (!engineInitialised) flag = true;
+}
+
 // Moves, edit, setboard and analyze before the first new still need the square tables,
 // keys and piece values that only initialisation builds; without them the board is
 // empty, has no moves and reads as a stalemate. Force mode stays as it was.
 void EnsureInitialised() {
     if (engineInitialised) return;
     const int force = forceMode;
-    InitialiseEngine();
-    engineInitialised = 1;
-    forceMode         = force;
+    Initialise();
+    forceMode = force;
 }
 
 bool quitHeard;       // quit came during a search: end once it has unwound
@@ -142,10 +164,7 @@ bool OnStatus(const char*) {
 }
 
 bool OnGo(const char*) {
-    if (!engineInitialised) {
-        InitialiseEngine();
-        engineInitialised = 1;
-    }
+    if (!engineInitialised) Initialise();
     computerSide     = sideToMove;
     forceMode        = 0;
     heldByColourWord = 0;
@@ -154,8 +173,7 @@ bool OnGo(const char*) {
 }
 
 bool OnNew(const char*) {
-    engineInitialised = 1;
-    InitialiseEngine();
+    Initialise();
     forceMode         = 0;
     computerSide      = kBlack;
     receivedMoveCount = 0;
@@ -167,6 +185,8 @@ bool OnNew(const char*) {
 bool OnSd(const char* line) {
     int32_t depth = settings.maxSearchDepth; // a missing number keeps the depth in force
     ReadNumber(line, depth);
+    NoteEarlySetting(depthSetEarly);
+    NoteEarlySetting(clockSetEarly);
     ApplyDepthOnlyBudget();
     settings.maxSearchDepth = DepthLimitFor(depth);
     std::printf("\ndepth set to %d\n", depth);
@@ -314,6 +334,7 @@ bool OnResult(const char*) {
 bool OnSt(const char* line) {
     int32_t seconds = moveTimeBudget; // a missing number multiplies the budget in force
     ReadNumber(line, seconds);
+    NoteEarlySetting(clockSetEarly);
     ApplyMoveTimeCommand(int64_t(seconds) * kMsPerSecond);
     return true;
 }
@@ -357,6 +378,7 @@ bool OnAnalyze(const char*) {
 
 bool OnTime(const char* line) {
     ReadNumber(line, engineClock);
+    NoteEarlySetting(clockSetEarly);
     ApplyTimeCommand(engineClock);
     return true;
 }
@@ -364,6 +386,7 @@ bool OnTime(const char* line) {
 bool OnLevel(const char* line) {
     int32_t* targets[3] = { &settings.movesPerControl, &engineClock, &clockIncrement };
     ReadNumbers(line, targets, 3);
+    NoteEarlySetting(clockSetEarly);
     ApplyLevelCommand();
     return true;
 }
@@ -698,8 +721,9 @@ void ResetProtocolState() {
     analyzeMode = xboardMode = icsMode = engineInitialised = 0;
     receivedMoveCount = blackToMoveHint = positionEdited = 0;
     analysisPending = quitHeard = positionLeft = false;
-    ponderSearchRunning                        = false;
-    ponderEnabled                              = 0;
+    depthSetEarly = clockSetEarly = false;
+    ponderSearchRunning           = false;
+    ponderEnabled                 = 0;
     EndPondering();
     ClearPendingLines();
     HearInputDuringSearches(false);

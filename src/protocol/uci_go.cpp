@@ -114,10 +114,10 @@ int8_t ApplyGoLimits(const GoLimits& limits) {
         ApplyAnalyzeBudget(); // until the hit
     else if (limits.movetime != kNoLimit)
         ApplyMoveTimeCommand(limits.movetime);
-    else if (own != kNoLimit)
+    else if (own != kNoLimit && (own > 0 || (limits.depth == kNoLimit && limits.nodes == kNoLimit)))
         ApplyTimeCommand(own / kMsPerCentisecond);
     else
-        ApplyDepthOnlyBudget();
+        ApplyDepthOnlyBudget(); // a depth or node limit beside an empty clock governs alone
     if (limits.depth == kNoLimit) return kGameDepth;
     return int8_t(limits.depth < 1          ? 1
             : limits.depth > kAnalysisDepth ? kAnalysisDepth
