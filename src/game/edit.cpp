@@ -80,8 +80,7 @@ bool PositionIsPlayable() {
 
 void SetBoard(const char* fen) {
     std::string error;
-    int32_t     halfMoves = 0;
-    if (!LoadFen(fen, error, &halfMoves)) {
+    if (!SetUpFen(fen, error)) {
         // The GUI's board is now one the engine does not have: it keeps its own, but
         // plays no move on it until a new game or position.
         // The reply names the FEN refused, so a GUI can tell which of its positions it
@@ -98,21 +97,20 @@ void SetBoard(const char* fen) {
         return;
     }
     setUpRefused           = 0;
-    firstPlyClock          = uint16_t(halfMoves < kMaxGamePly ? halfMoves : kMaxGamePly);
     positionEdited         = 1;
     editedPositionPlayable = 1;
 }
 
 void PlacePieceText(const char* text) {
     const size_t length = std::strlen(text);
-    // 1. Colour
+    // The colour letter
     const char colourLetter = char(std::tolower(static_cast<unsigned char>(text[0])));
     if (colourLetter != 'w' && colourLetter != 'b') {
         std::printf("ERROR: Unknown color in piece '%s'\n", text);
         return;
     }
     const uint8_t colour = colourLetter == 'w' ? kWhite : kBlack;
-    // 2. Piece
+    // The piece letter; a word of three characters is a pawn
     Piece       kind   = kPawn;
     const char* square = text + 1;
     if (length != 3) {
@@ -123,7 +121,7 @@ void PlacePieceText(const char* text) {
         }
         square = text + 2;
     }
-    // 3. Square
+    // The square, which must be on the board and empty
     const bool hasSquare = std::strlen(square) >= 2;
     const int  file = hasSquare ? std::tolower(static_cast<unsigned char>(square[0])) - 'a' + 1 : 0;
     const int  rank = hasSquare ? square[1] - '0' : 0;
@@ -131,18 +129,18 @@ void PlacePieceText(const char* text) {
         std::printf("ERROR: wrong square in piece '%s'\n", text);
         return;
     }
-    // 4. Place
+    // The piece is placed, unless its colour has all its list slots taken
     if (!PlacePiece(Piece(kind | colour), MakeSquare(file, rank)))
         std::printf("ERROR: too many pieces in piece '%s'\n", text);
 }
 
 void EditPosition() {
-    // 1. - 3. Mark, clear, White first; the side to move stays as it was
+    // The board starts empty with White's pieces first; the side to move stays
     const uint8_t side = sideToMove;
     positionEdited     = 1;
     ClearBoard();
     uint8_t colour = kWhite;
-    // 4. The GUI's lines until a full stop or the end of input
+    // The GUI's lines until a full stop or the end of input
     char line[kLineBufferSize];
     while (NextCommandLine(line) && line[0] != '.') {
         const char c = line[0];
@@ -154,7 +152,8 @@ void EditPosition() {
             PlacePieceText(text);
         }
     }
-    // 5. Scaling, then the side to move, the castling rights and the key that go with them
+    // The tables scaled to the new material, then the side to move, the castling
+    // rights and the key that go with them
     ScaleOwnTables(PawnDivisor(pieceValue[kPawn | kWhite]));
     sideToMove = side;
     if (side == kBlack) keyHistory[pathLength] ^= movedHash;

@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/report.h"
 #include "base/settings.h"
 #include "game/census.h"
 #include "game/edit.h"
+#include "game/engine_search.h"
 #include "game/ponder.h"
 #include "game/session.h"
+#include "movegen/attacks.h"
 #include "position/board.h"
 #include "position/game_state.h"
 #include "search/clock.h"
@@ -46,11 +49,6 @@ bool RefuseUnplayable() {
     forceMode    = 1;
     computerSide = kBlack;
     return true;
-}
-
-void AnnounceEndgame() {
-    if (analyzeMode) return;
-    if (UpdateEndgameFlag()) std::printf("\n[Quorvel] endgame reached\n");
 }
 
 // Returns true when the engine resigns.
@@ -128,27 +126,29 @@ bool EngineTurn() {
         DropSearch();
         return false;
     }
-    // 1. - 3. Endgame, census, search
+    // The search, after the endgame notice and the census (a ponder hit resumes the
+    // search the engine began on the opponent's time)
     Move move = {};
     if (ponderHit) {
-        ResumeSearch(move, bestScore);
+        ResumeEngineSearch(move, bestScore);
     } else {
-        AnnounceEndgame();
-        MaterialCensus();
-        Think(TurnDepth(), move, bestScore);
+        SearchOrder order;
+        order.depthLimit = TurnDepth();
+        order.endgame    = analyzeMode ? EndgameStep::kLeave : EndgameStep::kAnnounce;
+        move             = RunEngineSearch(order, bestScore).best;
     }
     EndIfQuitHeard();
-    // 4. No move: mate or stalemate was announced by the driver, or the game ended
+    // No move: mate or stalemate was announced above, or the game ended
     // while the engine thought
     if (move.from == kNoSquare || SearchWasAborted()) return false;
-    // 5. - 6. Resignation and the insufficient-material claim
+    // Resigning or claiming a draw ends the game instead of a move
     if (ConsiderResigning()) return true;
     if (insufficientMaterial && settings.useInsufDraw) {
         std::printf("[Quorvel] claiming draw (insufficient material)\n");
         std::printf("game is a draw\n");
         return true;
     }
-    // 7. - 8. Announcement and the engine's own mate
+    // The move is announced; a mate by it ends the game with the board as the GUI's
     Announce(move);
     if (bestScore == kOwnMateScore) {
         std::printf("\ncomputer mates\n");
@@ -157,7 +157,7 @@ bool EngineTurn() {
         forceMode    = 1;
         return false;
     }
-    // 9. - 10. Draw offers, then the move is played
+    // Draw offers go with the move, which is then played
     ConsiderDrawOffers();
     MakeMove(move);
     NotePonderPosition();
@@ -195,8 +195,10 @@ void AnalyzePosition(int depth) {
         std::printf("Error (position not playable): edit a legal position first\n");
         return;
     }
-    Move move = {};
-    Think(int8_t(depth), move, bestScore);
+    SearchOrder order;
+    order.depthLimit = int8_t(depth);
+    order.census     = false;
+    RunEngineSearch(order, bestScore);
 }
 
 } // namespace quorvel

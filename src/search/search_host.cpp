@@ -69,11 +69,6 @@ void StartSearchPolling() {
     stopRequested = abortRequested = iterationCompleted = false;
 }
 
-void RestartSearchClock() {
-    StartSearchClock();
-    if (iterationCompleted) ArmHardLimit();
-}
-
 void NoteIterationComplete() {
     iterationCompleted = true;
 }

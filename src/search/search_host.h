@@ -83,11 +83,6 @@ bool SearchWasAborted();
 // count runs on from one search to the next.
 void StartSearchPolling();
 
-// Turns the running search into one timed from now on, by the budget now in force (a
-// ponder hit: the time searched so far was the opponent's). The iterations searched
-// so far are kept; the hard limit holds at once when one is complete.
-void RestartSearchClock();
-
 // The driver reports that an iteration has been searched to its end.
 void NoteIterationComplete();
 

@@ -34,8 +34,10 @@ extern Move      expectedReply;         // the last search's expected answer to 
 int8_t DepthLimitFor(int32_t plies);
 
 // Searches the current position to at most depthLimit iterations. Writes the chosen
-// move (from 0 when none) and leaves the final score in score.
-void Think(int8_t depthLimit, Move& bestMove, int16_t& score);
+// move (from 0 when none) and leaves the final score in score. Returns false when the
+// side to move has no legal move (mate or stalemate, for the caller to announce);
+// nothing is searched then.
+bool Think(int8_t depthLimit, Move& bestMove, int16_t& score);
 
 // Thinking on the opponent's time. The front end makes the expected move on the board
 // and starts a search of the position after it that has no clock: it runs until the
@@ -62,6 +64,11 @@ bool SearchIsOpen();
 // hard limit of the budget in force from now on; then it ends as Think does. Without
 // an open search, bestMove gets from 0.
 void ResumeSearch(Move& bestMove, int16_t& score);
+
+// Ends the open search with what it has (the head of its root list, as a stopped
+// search hands back), without searching further; then it ends as Think does. Without
+// an open search, bestMove gets from 0.
+void FinishSearch(Move& bestMove, int16_t& score);
 
 // Drops the open search, if any, giving back everything it holds.
 void DropSearch();

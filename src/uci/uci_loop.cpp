@@ -32,21 +32,23 @@ bool                    quitRequested; // quit arrived; the process ends after t
 bool                    stopReceived;  // stop arrived during the current search
 bool                    untilStop;     // the current search ends only by stop (or the hit)
 bool                    pondering;     // the current search ponders until ponderhit or stop
+bool                    ponderHit;     // ponderhit came for the current ponder search
 GoLimits                searchLimits;  // the limits of the current search
+bool                    uciStarted;    // the UCI front end renders the reports
+ReportSink              sinkBeforeUci; // the renderer registered before it
 std::deque<std::string> deferredLines; // lines that arrived during a search
 
 // A new game: the configuration file, the host's options over it, then the rest of
 // the preparation. The engine's reports become info string lines; the thinking lines
 // and the end-of-search statistics of the configuration are xboard texts and stay off.
 void StartGame() {
-    RunWithRemarksAsInfo([] {
-        ForgetLastGame();
-        ReadConfigFile(kConfigFileName);
-        ApplyHostOptions();
-        settings.showThinking  = 0;
-        settings.showHashStats = 0;
-        PrepareNewGame();
-    });
+    ForgetLastGame();
+    ReadConfigFile(kConfigFileName);
+    ApplyHostOptions();
+    settings.showThinking  = 0;
+    settings.showHashStats = 0;
+    PrepareNewGame();
+    EndUciReportLine();
     gameStarted = true;
 }
 
@@ -116,8 +118,22 @@ void OnGo(const std::string& arguments) {
     stopReceived          = false;
     untilStop             = SearchesUntilStop(limits);
     pondering             = limits.ponder;
+    ponderHit             = false;
     SetSearchHost(&kUciHost);
-    const GoResult result = SearchForGo(limits);
+    GoResult result = SearchForGo(limits);
+    if (limits.ponder) {
+        // The ponder search stopped at the hit, at the stop or by its own rules: once
+        // the host has sent one of the first two, it goes on or hands back its move.
+        std::string line;
+        while (pondering && !stopReceived && !quitRequested && ReadUciLine(line))
+            HandleUciLineDuringSearch(line);
+        if (quitRequested) {
+            DropSearch();
+            analyzeMode = 0;
+        } else {
+            result = EndPonderSearch(searchLimits, ponderHit);
+        }
+    }
     if (untilStop) WaitForStop();
     SetSearchHost(nullptr);
     if (quitRequested) return; // the host has gone: no move is owed
@@ -203,14 +219,16 @@ void HandleUciLineDuringSearch(const std::string& line) {
         std::printf("readyok\n");
     } else if (word == "ponderhit") {
         if (!pondering) return;
-        // The expected move came: the same search goes on, timed from now; one that
-        // has already ended gives its move at once. With no limit of its own the
-        // search still runs until stop (or the end of input).
+        // The expected move came: the search stops at once and goes on as the timed
+        // search of the go, its time starting now; one that has already ended gives
+        // its move at once. With no limit of its own the search still runs until stop
+        // (or the end of input).
         pondering           = false;
+        ponderHit           = true;
         searchLimits.ponder = false;
         untilStop           = SearchesUntilStop(searchLimits);
         stopReceived        = !untilStop;
-        ApplyPonderHit(searchLimits);
+        AbortSearch();
     } else if (deferredLines.size() < kMaxKeptLines) {
         deferredLines.push_back(line);
     } else {
@@ -219,9 +237,14 @@ void HandleUciLineDuringSearch(const std::string& line) {
     }
 }
 
-void StartUci(const char* firstLine) {
-    remarkPrefix   = kUciRemarkPrefix;
+void EnterUci() {
+    if (!uciStarted) sinkBeforeUci = SetReportSink(RenderUciReport);
+    uciStarted     = true;
     separatorLines = 0; // a UCI host reads nothing but its own lines
+}
+
+void StartUci(const char* firstLine) {
+    EnterUci();
     HandleUciLine(firstLine);
 }
 
@@ -243,13 +266,17 @@ void UciLoop(const char* firstLine) {
     while (RunNextUciLine()) { }
     // After quit or at the end of input, with every search given back: the allocation
     // counters show that nothing is left over.
-    RunWithRemarksAsInfo(PrintAllocationCounts);
+    PrintAllocationCounts();
+    EndUciReportLine();
     EndProcess();
 }
 
 void ResetUciState() {
-    gameStarted = quitRequested = stopReceived = untilStop = pondering = false;
-    searchLimits                                                       = GoLimits {};
+    // The front end that spoke before renders the reports again.
+    if (uciStarted) SetReportSink(sinkBeforeUci);
+    uciStarted  = false;
+    gameStarted = quitRequested = stopReceived = untilStop = pondering = ponderHit = false;
+    searchLimits                                                                   = GoLimits {};
     deferredLines.clear();
     ResetHostOptions();
 }

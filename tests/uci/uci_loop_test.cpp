@@ -3,7 +3,10 @@
 // the real binary.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
+#include <sstream>
+#include <string>
 
 #include "main/reset.h"
 #include "support/paced_engine.h"
@@ -158,6 +161,32 @@ TEST(UciBinary, PonderingWaitsForTheHit) {
     EXPECT_EQ(engine.Since(start).find("bestmove"), std::string::npos) << engine.Since(start);
     engine.Send("ponderhit");
     EXPECT_TRUE(engine.WaitFor("bestmove ", start));
+    engine.Send("quit");
+    EXPECT_EQ(engine.WaitForExit(), 0);
+}
+
+// At the hit the search on the opponent's time goes on as the engine's own: the
+// iterations it completed are kept, so no iteration line after the hit is shallower
+// than one it had reached before.
+TEST(UciBinary, PonderHitResumesTheSearch) {
+    constexpr int kDepthBeforeHit = 4;
+    PacedEngine   engine;
+    engine.Send("uci");
+    ASSERT_TRUE(engine.WaitFor("uciok\n", 0));
+    engine.Send("position startpos moves e2e4 e7e5");
+    const size_t start = engine.Mark();
+    engine.Send("go ponder wtime 3000 btime 3000");
+    ASSERT_TRUE(engine.WaitFor("info depth " + std::to_string(kDepthBeforeHit) + " ", start));
+    const size_t hit = engine.Mark();
+    engine.Send("ponderhit");
+    ASSERT_TRUE(engine.WaitFor("bestmove ", hit));
+    std::istringstream after(engine.Since(hit));
+    for (std::string line; std::getline(after, line);) {
+        int depth = 0;
+        if (std::sscanf(line.c_str(), "info depth %d ", &depth) == 1) {
+            EXPECT_GE(depth, kDepthBeforeHit) << engine.Since(start);
+        }
+    }
     engine.Send("quit");
     EXPECT_EQ(engine.WaitForExit(), 0);
 }
