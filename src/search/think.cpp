@@ -396,13 +396,9 @@ void ResumeSearch(Move& bestMove, int16_t& score) {
 }
 
 void FinishSearch(Move& bestMove, int16_t& score) {
-    if (!openSearch.open) {
-        bestMove.from = kNoSquare;
-        return;
-    }
-    openSearch.open = false;
-    score           = openSearch.score;
-    EndSearch(openSearch.counter, bestMove, score);
+    // Resumed as one that has ended by its own rules, it searches nothing more.
+    openSearch.finished = true;
+    ResumeSearch(bestMove, score);
 }
 
 void DropSearch() {

@@ -29,7 +29,7 @@ constexpr NumberWord kNumberWords[]
 
 // Reads a number word's value, saturating at the 32-bit range; a word that is no
 // number is not consumed.
-bool ReadNumber(std::istringstream& in, int64_t& value) {
+bool ReadNumberWord(std::istringstream& in, int64_t& value) {
     const std::streampos at = in.tellg();
     std::string          word;
     int32_t              v = 0;
@@ -81,11 +81,12 @@ GoLimits ReadGoLimits(const std::string& arguments) {
         }
         int64_t value = 0;
         if (word == "nodes") {
-            if (ReadNumber(in, value)) limits.nodes = value < 0 ? 0 : value;
+            if (ReadNumberWord(in, value)) limits.nodes = value < 0 ? 0 : value;
             continue;
         }
         for (const NumberWord& number : kNumberWords)
-            if (word == number.word && ReadNumber(in, value)) limits.*number.field = int32_t(value);
+            if (word == number.word && ReadNumberWord(in, value))
+                limits.*number.field = int32_t(value);
     }
     return limits;
 }

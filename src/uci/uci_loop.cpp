@@ -8,6 +8,7 @@
 #include "base/line_reader.h"
 #include "base/platform.h"
 #include "base/settings.h"
+#include "base/text.h"
 #include "base/version.h"
 #include "game/initialise.h"
 #include "game/session.h"
@@ -52,12 +53,6 @@ void StartGame() {
     gameStarted = true;
 }
 
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 void OnUci(const std::string&) {
     std::printf("id name Quorvel %s\n", kEngineVersion);
     std::printf("id author %s\n", kAuthor);
@@ -97,7 +92,7 @@ void WaitForStop() {
 // Input during a search: a whole line is read and handled. The end of input stops a
 // search that only stop could end and leaves a limited one to finish; either gives
 // its move.
-void HearDuringSearch() {
+void HearUciInput() {
     std::string line;
     if (!ReadUciLine(line)) {
         if (untilStop) {
@@ -109,7 +104,7 @@ void HearDuringSearch() {
     HandleUciLineDuringSearch(line);
 }
 
-constexpr SearchHost kUciHost = { HearDuringSearch, ReportUciVariation };
+constexpr SearchHost kUciHost = { HearUciInput, ReportUciVariation };
 
 void OnGo(const std::string& arguments) {
     if (!gameStarted) StartGame();
