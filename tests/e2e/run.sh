@@ -5,8 +5,9 @@
 # Black to move and both sides' castling rights, a position with kings and rooks at
 # home but no castling rights and one with an en-passant square (all set up through
 # setboard), the opening 1.a3 with the engine as Black, promotion races where an
-# under-promotion wins, 40 moves in 3 s, a fixed time per move, a fixed depth,
-# coordinate move notation, resignation with draw offers and claims switched on, and
+# under-promotion wins, 40 moves in 3 s, a fixed time per move, a fixed depth, the
+# engine's own move text (move  e2-e4, with coordinate_moves 0; every other scenario
+# has coordinate moves), resignation with draw offers and claims switched on, and
 # Quorvel speaking UCI through Debian's polyglot adapter against hoichess and against
 # Stockfish (UCI too, at its lowest skill level), and both engines thinking on the
 # opponent's time (pondering; every other scenario has it off). The suite fails when any game ends
@@ -50,7 +51,7 @@ fi
 results="$root/build-e2e/e2e-results"
 rm -rf "$results"
 mkdir -p "$results"
-printf '*coordinate_moves 1\n' > "$results/coordinate.ini"
+printf '*coordinate_moves 0\n' > "$results/engine-text.ini"
 
 # Every match, session and human game runs on an X server of its own, on a display
 # number the server picks itself.
@@ -132,7 +133,7 @@ scenario time-per-move --games 2 --st 0:01 --min-median-ms 500 --check-thinking 
 sleep 1
 scenario fixed-depth --games 2 --tc 2 --depth 4 &
 sleep 1
-scenario coordinates --games 2 --tc 0:10 --inc 0.3 --ini "$results/coordinate.ini" &
+scenario engine-text --games 2 --tc 0:10 --inc 0.3 --ini "$results/engine-text.ini" &
 sleep 1
 scenario fairymax --games 2 --tc 0:20 --inc 0.3 --opponent "$here/fairymax.sh" &
 sleep 1
