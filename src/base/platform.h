@@ -32,6 +32,10 @@ bool InputIsTerminal();
 // Installs OnInterrupt for SIGINT.
 void InstallInterruptHandler();
 
+// Writing to a host that has gone fails instead of ending the process: the engine
+// hears that its output has gone at the next poll of its input, and ends by itself.
+void IgnoreBrokenPipe();
+
 // The SIGINT handler: it only installs itself again.
 void OnInterrupt(int signalNumber);
 

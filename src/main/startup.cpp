@@ -55,6 +55,7 @@ int RunEngine(int argc, const char* const* argv) {
     // The engine's reports are xboard texts until the first command chooses UCI.
     SetReportSink(RenderXboardReport);
     InstallInterruptHandler();
+    IgnoreBrokenPipe();
     ReadOptions(argc, argv);
     // A person at a terminal sees the banner and the prompt at once. A GUI gets them
     // once its first command has shown the protocol: a UCI host is told nothing but

@@ -24,9 +24,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr size_t      kMaxUciLine   = 65536;
-constexpr size_t      kMaxKeptLines = 256; // lines kept from one search at most
-constexpr const char* kAuthor       = "Orlavin";
+constexpr size_t      kMaxUciLine = 65536;
+constexpr const char* kAuthor     = "Orlavin";
 
 bool                    gameStarted;   // a new game has been prepared
 bool                    quitRequested; // quit arrived; the process ends after the search
@@ -37,7 +36,7 @@ bool                    ponderHit;     // ponderhit came for the current ponder 
 GoLimits                searchLimits;  // the limits of the current search
 bool                    uciStarted;    // the UCI front end renders the reports
 ReportSink              sinkBeforeUci; // the renderer registered before it
-std::deque<std::string> deferredLines; // lines that arrived during a search
+std::deque<std::string> deferredLines; // lines that arrived during a search, every one
 
 // A new game: the configuration file, the host's options over it, then the rest of
 // the preparation. The engine's reports become info string lines; the thinking lines
@@ -89,16 +88,14 @@ void WaitForStop() {
     }
 }
 
-// Input during a search: a whole line is read and handled. The end of input stops a
-// search that only stop could end and leaves a limited one to finish; either gives
-// its move.
+// Input during a search: a whole line is read and handled. The end of input (the
+// host has closed it, has gone, or no longer reads what the engine prints) stops the
+// search as stop does: the move it has is given, and the engine ends.
 void HearUciInput() {
     std::string line;
     if (!ReadUciLine(line)) {
-        if (untilStop) {
-            stopReceived = true;
-            RequestSearchStop();
-        }
+        stopReceived = true;
+        RequestSearchStop();
         return;
     }
     HandleUciLineDuringSearch(line);
@@ -224,11 +221,8 @@ void HandleUciLineDuringSearch(const std::string& line) {
         untilStop           = SearchesUntilStop(searchLimits);
         stopReceived        = !untilStop;
         AbortSearch();
-    } else if (deferredLines.size() < kMaxKeptLines) {
-        deferredLines.push_back(line);
     } else {
-        PrintInfoString(
-            "too many lines during the search; left out: " + line.substr(0, kInputPiece));
+        deferredLines.push_back(line);
     }
 }
 

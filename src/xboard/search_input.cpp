@@ -76,8 +76,13 @@ void HearOneLine() {
     }
     char line[kLineBufferSize];
     if (!ReadInputLine(line)) {
-        // The end of input: the engine's own move is still made; analysis ends.
-        if (analyzeMode) AbortSearch();
+        // The end of input (the GUI has closed it, has gone, or no longer reads what
+        // the engine prints): the engine's own search stops as on ?, its move is still
+        // announced, and the engine ends; analysis ends at once.
+        if (analyzeMode)
+            AbortSearch();
+        else
+            RequestSearchStop();
         return;
     }
     char word[kLineBufferSize];
@@ -124,8 +129,9 @@ void HearOneLine() {
 // that is read by the loop) or no more lines can be kept (the rest waits in the stream).
 void HearDuringSearch() {
     while (!stopSearch && !PendingLinesFull() && InputWaiting()) HearOneLine();
-    // The end of input, heard again by a search that began after it.
-    if (!stopSearch && InputEnded()) HearOneLine();
+    // The end of input, heard again by a search that began after it, and a GUI that
+    // has gone while no more lines fit (the output is still watched then).
+    if (!stopSearch && (InputEnded() || (PendingLinesFull() && OutputGone()))) HearOneLine();
 }
 
 constexpr SearchHost kXboardHost = { HearDuringSearch, nullptr };
