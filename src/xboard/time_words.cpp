@@ -4,6 +4,7 @@
 
 #include "base/platform.h"
 #include "base/settings.h"
+#include "game/book_play.h"
 #include "search/clock.h"
 #include "search/think.h"
 #include "xboard/command_loop.h"
@@ -41,6 +42,7 @@ bool OnSd(const char* line) {
     NoteEarlySetting(clockSetEarly);
     ApplyDepthOnlyBudget();
     settings.maxSearchDepth = DepthLimitFor(depth);
+    fixedDepthAsked         = true;
     std::printf("\ndepth set to %d\n", depth);
     return true;
 }
