@@ -167,4 +167,8 @@ void AllocationFailed() {
     EndProcess();
 }
 
+bool InputIsTerminal() {
+    return isatty(STDIN_FILENO) == 1;
+}
+
 } // namespace quorvel

@@ -30,6 +30,9 @@ uint64_t ChoiceSeed();
 // Removes the buffers of both standard streams.
 void MakeStreamsUnbuffered();
 
+// Whether standard input is a terminal (a person typing), not a GUI's pipe.
+bool InputIsTerminal();
+
 // Installs OnInterrupt for SIGINT.
 void InstallInterruptHandler();
 

@@ -38,6 +38,15 @@ namespace {
 bool searchIsTimed;  // the clock or a time per move gave this search time: iteration 1 runs
 int  completedDepth; // the last iteration searched to its end without a stop
 
+// A later root move took the lead after the last line of the first root move was
+// reported: the move that will be played has not headed a thinking line yet.
+struct UnshownLeader {
+    bool    pending;
+    int     depth; // the iteration in which it took the lead
+    int16_t score; // its score, or the bound it beat the leader by when its re-search was cut
+};
+UnshownLeader unshownLeader;
+
 void StartSearch() {
     // A fresh search: deadlines, counters, the stop flag and the polling, the clock
     // and the root slots.
@@ -58,6 +67,7 @@ void StartSearch() {
     computerSide    = sideToMove;
     expectedReply   = {};
     completedDepth  = 0;
+    unshownLeader   = {};
     for (PathMove*& slot : rootPaths) slot = nullptr;
     ResetSearchStats();
     searchElapsed = 0.0;
@@ -104,6 +114,13 @@ void ReportResearch(int d, int16_t result, int16_t& score) {
     ReportVariation(d, score, rootPaths[0], VariationEvent::kResearched);
 }
 
+// Reports the first root move's line of an iteration: it heads the list, so no
+// leader is left unshown.
+void ReportFirstMove(int d, int score, VariationEvent event) {
+    unshownLeader.pending = false;
+    ReportVariation(d, score, rootPaths[0], event);
+}
+
 // Searches the first root move with the aspiration window around the last score.
 void SearchFirstRootMove(int d, int16_t& score, int16_t& lastValue) {
     int16_t alpha = -kInfinity, beta = kInfinity;
@@ -119,34 +136,44 @@ void SearchFirstRootMove(int d, int16_t& score, int16_t& lastValue) {
         // An aborted search is of a position the front end has already left: its
         // line would read as one of the next position's.
         if (d == 1) score = 0;
-        if (!SearchWasAborted())
-            ReportVariation(d, score, rootPaths[0], VariationEvent::kFirstMove);
+        if (!SearchWasAborted()) ReportFirstMove(d, score, VariationEvent::kFirstMove);
     } else if (v >= beta) {
-        ReportVariation(d, v, rootPaths[0], VariationEvent::kFailHigh);
+        ReportFirstMove(d, v, VariationEvent::kFailHigh);
         const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-kInfinity), int16_t(-v), slot));
         if (!stopSearch) ReportResearch(d, r, score);
     } else if (v <= alpha) {
-        ReportVariation(d, v, rootPaths[0], VariationEvent::kFailLow);
+        ReportFirstMove(d, v, VariationEvent::kFailLow);
         const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-v), kInfinity, slot));
         if (!stopSearch) ReportResearch(d, r, score);
     } else {
         score = v;
-        ReportVariation(d, score, rootPaths[0], VariationEvent::kFirstMove);
+        ReportFirstMove(d, score, VariationEvent::kFirstMove);
     }
 }
 
 // Searches a later root move with a null window; a move that takes the lead is
-// re-searched and goes to the head.
+// re-searched and goes to the head. When the re-search is cut, the move still leads
+// with the bound it beat the leader by.
 void SearchLaterRootMove(int d, int i, int16_t& score, int16_t& lastValue) {
     PathMove**    slot = &rootPaths[i]->next;
     const int16_t v = int16_t(-Search(int8_t(d - 1), int16_t(-score - 1), int16_t(-score), slot));
     lastValue       = v;
     if (v > score && !stopSearch) {
         const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-kInfinity), int16_t(-v), slot));
-        if (!stopSearch) score = r;
+        score           = stopSearch ? v : r;
         MoveToHead(i);
+        unshownLeader = { true, d, score };
         if (!stopSearch) ReportVariation(d, score, rootPaths[0], VariationEvent::kNewLeader);
     }
+}
+
+// The move about to be played heads the last line the front end was given: a leader
+// that took the lead after the first root move's line is reported once more.
+void ShowUnshownLeader() {
+    if (!unshownLeader.pending || SearchWasAborted()) return;
+    unshownLeader.pending = false;
+    ReportVariation(
+        unshownLeader.depth, unshownLeader.score, rootPaths[0], VariationEvent::kLastLeader);
 }
 
 // Runs the iterations; returns the counter at the end of the search.
@@ -186,6 +213,7 @@ int Iterate(int first, int limit, int16_t& score) {
                     shortestMateFound = 1;
                     continue;
                 }
+                ShowUnshownLeader(); // the mating move's line comes before the remark
                 if (settings.showThinking)
                     Report(ReportKind::kThinking, "--> Shortest mate found, stop searching\n");
                 stopSearch = 1;
@@ -290,6 +318,7 @@ void ReleaseRoot() {
 // The end of a search: the result, the expected reply, release, credits, reports and
 // the root store.
 void EndSearch(int counter, Move& bestMove, int16_t score) {
+    ShowUnshownLeader();
     bestMove                 = rootMoves[0];
     const PathMove* const pv = rootPaths[0];
     expectedReply            = pv != nullptr && pv->next != nullptr ? pv->next->move : Move {};

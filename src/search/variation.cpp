@@ -47,6 +47,15 @@ void PrintLineBody(int v, const PathMove* chain) {
 }
 } // namespace
 
+void PrintCoordinatePath(const PathMove* chain) {
+    // Formed from the moves, not the texts: a capture search's mark has no place here.
+    for (const PathMove* p = chain; p != nullptr; p = p->next) {
+        char text[kMoveTextSize];
+        FormatCoordinateMove(p->move, text);
+        ReportFormat(ReportKind::kThinking, p == chain ? "%s" : " %s", text);
+    }
+}
+
 PathMove* NewPathMove(const Move& m) {
     PathSlot* slot = freeSlots;
     if (slot != nullptr) {
@@ -130,6 +139,10 @@ void FreePath(PathMove* chain) {
 
 void PrintPath(const PathMove* chain) {
     if (chain == nullptr) return;
+    if (settings.coordinateMoves) {
+        PrintCoordinatePath(chain);
+        return;
+    }
     int n = 0;
     for (const PathMove* p = chain; p != nullptr; p = p->next, ++n) {
         if (n != 0 && n % kPathColumns == 0) Report(ReportKind::kThinking, kRowIndent);

@@ -46,8 +46,13 @@ void UnmarkQuiescent(PathMove* node);
 // Frees every node of a chain, the last first.
 void FreePath(PathMove* chain);
 
-// Prints the chain's texts in rows of six, the last row padded.
+// Prints the chain: with coordinate moves (the default) on one line, the moves in
+// coordinate notation a blank apart; with the engine's own text, the texts in rows of
+// six, the last row padded.
 void PrintPath(const PathMove* chain);
+
+// The chain's moves in coordinate notation, a blank apart, on one line.
+void PrintCoordinatePath(const PathMove* chain);
 
 // The thinking line of an iteration and, in ICS mode, its copy.
 void PrintThinkingLine(int d, int v, const PathMove* chain);
