@@ -12,6 +12,8 @@
 
 #include "base/report.h"
 
+#include <sys/mman.h>
+
 namespace quorvel {
 
 bool endByException = false;
@@ -107,9 +109,66 @@ void EndProcess() {
     std::exit(0);
 }
 
+namespace {
+
+constexpr size_t kHugePageBytes = size_t(2) << 20;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVEL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVEL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+size_t RoundedToHugePages(size_t bytes) {
+    return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+}
+
+} // namespace
+
+// An anonymous mapping is zeroed by the system and reaches physical memory only where
+// it is touched, as a calloc of this size would. One huge page more than needed is
+// mapped so that an aligned start can be cut out of it; the rest is unmapped again.
+// Under the address sanitizer the block comes from calloc, whose bounds it checks.
+void* AllocateLargeBlock(size_t bytes) {
+    if (bytes == 0) return nullptr;
+#if defined(QUORVEL_ADDRESS_SANITIZER)
+    return std::calloc(bytes, 1);
+#endif
+    const size_t size   = RoundedToHugePages(bytes);
+    const size_t mapped = size + kHugePageBytes;
+    if (size < bytes || mapped < size) return nullptr;
+    void* const raw
+        = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const uintptr_t start   = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    if (aligned > start) munmap(raw, aligned - start);
+    if (start + mapped > aligned + size)
+        munmap(reinterpret_cast<void*>(aligned + size), start + mapped - aligned - size);
+    void* const block = reinterpret_cast<void*>(aligned);
+#if defined(MADV_HUGEPAGE)
+    madvise(block, size, MADV_HUGEPAGE); // only advice: without huge pages it stays as it is
+#endif
+    return block;
+}
+
+void ReleaseLargeBlock(void* block, size_t bytes) {
+#if defined(QUORVEL_ADDRESS_SANITIZER)
+    std::free(block);
+    return;
+#endif
+    if (block != nullptr) munmap(block, RoundedToHugePages(bytes));
+}
+
 void AllocationFailed() {
     Report(ReportKind::kError, "ERROR: malloc van ptr mislukt\n");
     EndProcess();
+}
+
+bool InputIsTerminal() {
+    return isatty(STDIN_FILENO) == 1;
 }
 
 } // namespace quorvel

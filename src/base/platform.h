@@ -4,6 +4,7 @@
 // reader's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -28,6 +29,9 @@ uint64_t ChoiceSeed();
 
 // Removes the buffers of both standard streams.
 void MakeStreamsUnbuffered();
+
+// Whether standard input is a terminal (a person typing), not a GUI's pipe.
+bool InputIsTerminal();
 
 // Installs OnInterrupt for SIGINT.
 void InstallInterruptHandler();
@@ -60,6 +64,14 @@ FILE* OpenRegularFile(const char* path, long maxBytes, FileCheck& check, int& op
 
 // Prints the allocation failure message and ends the process.
 [[noreturn]] void AllocationFailed();
+
+// A zeroed block of memory for a large table, aligned to a huge page (2 MB) and, where
+// the system offers it, backed by huge pages: a table read at random addresses then
+// costs one address translation per 2 MB instead of per 4 KB page. Where the system
+// has no huge pages the block is an ordinary one. Returns nullptr when no memory is
+// left; the block is given back with ReleaseLargeBlock and the same size.
+void* AllocateLargeBlock(size_t bytes);
+void  ReleaseLargeBlock(void* block, size_t bytes);
 
 struct ProcessEnded { };
 extern bool endByException;

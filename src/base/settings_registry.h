@@ -334,14 +334,14 @@ inline constexpr SettingRow kSettingRows[] = {
                 "on." },
     { .field          = &Settings::coordinateMoves,
         .name         = "coordinateMoves",
-        .start        = 0,
+        .start        = 1,
         .key          = "coordinate_moves",
-        .kind         = KeyKind::kSwitch,
+        .kind         = KeyKind::kValue,
         .announcement = "\n[quorvel] using coordinate moves selected\n",
-        .help         = "Announce the engine's moves in coordinate form (move e2e4, move e7e8q)\n"
-                        "instead of its own text (move  e2-e4, move   0-0). Set it to 1 for a GUI or\n"
-                        "match program other than xboard that does not understand the engine's text.\n"
-                        "Stays on once switched on." },
+        .help         = "Announce the engine's moves in coordinate form (move e2e4, move e1g1,\n"
+                        "move e7e8q), with the thinking lines' variations in the same form on one\n"
+                        "line: 1, the default, which every GUI reads. 0 gives the engine's own text\n"
+                        "(move  e2-e4, move   0-0) and variations in columns of eight, six to a row." },
     { .field = &Settings::showThinking, .name = "showThinking", .start = 1 },
     // The ranked root lines of a UCI search (MultiPV), heard from the next go on; 1 is
     // the best line alone, the search as without the option.

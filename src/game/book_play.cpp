@@ -84,7 +84,10 @@ bool XboardTurnMayUseBook() {
 void PrintXboardBookLine(const BookMove& chosen, uint32_t totalWeight) {
     if (!settings.showThinking) return;
     char text[kMoveTextSize];
-    FormatMoveText(chosen.move, text);
+    if (settings.coordinateMoves)
+        FormatCoordinateMove(chosen.move, text);
+    else
+        FormatMoveText(chosen.move, text);
     ReportFormat(ReportKind::kThinking, " 0 0 0 0 %s (book move, weight %u of %u)\n", text,
         unsigned(chosen.weight), unsigned(totalWeight));
 }

@@ -83,7 +83,16 @@ void SetBoard(const char* fen) {
     if (!SetUpFen(fen, error)) {
         // The GUI's board is now one the engine does not have: it keeps its own, but
         // plays no move on it until a new game or position.
-        std::printf("tellusererror Illegal position\n");
+        // The reply names the FEN refused, so a GUI can tell which of its positions it
+        // was (PyChess stops its analysis with an empty board and expects this refusal).
+        const char* first = fen;
+        while (*first && std::isspace(static_cast<unsigned char>(*first))) ++first;
+        const char* end = first + std::strlen(first);
+        while (end > first && std::isspace(static_cast<unsigned char>(end[-1]))) --end;
+        if (end == first)
+            std::printf("tellusererror Illegal position\n");
+        else
+            std::printf("tellusererror Illegal position: %.*s\n", int(end - first), first);
         setUpRefused = 1;
         return;
     }

@@ -13,7 +13,7 @@ void EditPosition();
 
 // Sets up the position of a FEN, with its side to move, castling rights, en-passant
 // square and half-move clock; the move path starts there. A FEN that is malformed or
-// no legal position is refused with "tellusererror Illegal position": the position
+// no legal position is refused with "tellusererror Illegal position: FEN": the position
 // stays as it was, but counts as not playable until the next new, edit or setboard.
 void SetBoard(const char* fen);
 

@@ -176,7 +176,7 @@ void InitTransTable() {
     ReportFormat(
         ReportKind::kTableReport, " --> %lu bytes", (unsigned long)(entries * sizeof(TtEntry)));
     FreeTransTable();
-    transTable = static_cast<TtEntry*>(std::calloc(size_t(entries), sizeof(TtEntry)));
+    transTable = static_cast<TtEntry*>(AllocateLargeBlock(size_t(entries) * sizeof(TtEntry)));
     if (transTable == nullptr) AllocationFailed();
     ttEntryCount = entries;
     Report(ReportKind::kTableReport, "\n");
@@ -191,7 +191,7 @@ void InitTransTable() {
 }
 
 void FreeTransTable() {
-    std::free(transTable);
+    ReleaseLargeBlock(transTable, size_t(ttEntryCount) * sizeof(TtEntry));
     transTable   = nullptr;
     ttEntryCount = 0;
 }

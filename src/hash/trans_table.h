@@ -3,6 +3,7 @@
 // selectable replacement policy. Also the switches of the refutation lines.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/table_sizes.h"
@@ -36,6 +37,7 @@ inline constexpr int     kMaxStoredDepth = 31;
 inline constexpr int16_t kMateThreshold  = 9900;
 inline constexpr int     kValueOffset    = 16000;
 inline constexpr int     kTtAgeLimit     = 720;
+inline constexpr int     kSlotsPerIndex  = 2;
 
 extern int        transpo;       // the table is in use
 extern int        ref;           // the searches try the incoming variation first
@@ -47,7 +49,7 @@ extern int        useFlag;       // one-slot table: an exact result displaces a 
 extern int        timeStamp;     // old entries give way when stored over
 extern KeepMethod keepMethod;    // the replacement policy in force
 extern int        ttAgeLimit;    // age in half-moves beyond which an entry is old
-extern TtEntry*   transTable;    // 2^(nrTtBits + 1) entries: every first slot, then every second
+extern TtEntry*   transTable;    // 2^(nrTtBits + 1) entries: the two slots of each index in turn
 extern uint64_t   ttEntryCount;  // entries allocated
 
 // What the table counted in the current or last search.
@@ -80,11 +82,13 @@ inline uint32_t TableIndex(const HashKey& key) {
     return key.lo & ((uint32_t(1) << nrTtBits) - 1);
 }
 
-// Slot 0 (first) or 1 (second) of an index. The first slots lie together in the
-// table's first half: they are what nearly every probe reads, and packed they take half
-// the cache that slot pairs would (pairs side by side measured about 10 % slower).
+// Slot 0 (first) or 1 (second) of an index. The two slots of an index lie side by
+// side, so that the probe of a large table, which finds the first slot taken and reads
+// on into the second, costs one memory access (one or two adjacent cache lines, one
+// page) where slots half a table apart cost two. The index is widened before it is
+// scaled, so that the slot's address is one scaled step from the table's.
 inline TtEntry& TableSlot(uint32_t index, int level) {
-    return transTable[index + (uint32_t(level) << nrTtBits)];
+    return transTable[(std::size_t(index) << 1) + std::size_t(level)];
 }
 
 // Asks the processor to fetch the cache line of an address. GCC counts
@@ -100,12 +104,13 @@ inline void PrefetchLine(const void* address) {
 }
 
 // Asks the processor to fetch both slots of the key's index ahead of a probe; reads and
-// changes nothing. The index is the probe's, so the addresses lie inside the table.
+// changes nothing. The two fetches go to the first and the last byte of the slot pair,
+// which cover its one or two cache lines; both lie inside the table.
 inline void PrefetchTableSlots(const HashKey& key) {
     if (transTable == nullptr) return;
-    const TtEntry* const first = &TableSlot(TableIndex(key), 0);
-    PrefetchLine(first);
-    PrefetchLine(first + (uint32_t(1) << nrTtBits)); // the second slot, half a table on
+    const char* const pair = reinterpret_cast<const char*>(&TableSlot(TableIndex(key), 0));
+    PrefetchLine(pair);
+    PrefetchLine(pair + kSlotsPerIndex * sizeof(TtEntry) - 1);
 }
 
 // Fetches ahead the slots of every child in a move list of the current position, from

@@ -72,17 +72,23 @@ int RunEngine(int argc, const char* const* argv) {
     bookFileName = DefaultBookFile();
     SeedBookChoice(ChoiceSeed());
     ReadOptions(argc, argv);
-    PrintBanner();
+    // A person at a terminal sees the banner and the prompt at once. A GUI gets them
+    // once its first command has shown the protocol: a UCI host is told nothing but
+    // UCI, an xboard host the banner as ever, before the reply to its first command.
+    const bool terminal = InputIsTerminal();
+    if (terminal) PrintBanner();
     // The first command chooses the protocol for the rest of the process: uci for the
     // UCI front end, anything else for the xboard command loop. Blank lines before it
     // are passed over, as the command loop passes them over.
     bool read = ReadInputLine(inputLine);
     while (read && IsBlankText(inputLine)) read = ReadInputLine(inputLine);
-    if (read) {
-        if (IsUciCommand(inputLine))
-            UciLoop(inputLine);
-        else
-            CommandLoop(inputLine);
+    if (read && IsUciCommand(inputLine)) {
+        // After the terminal's prompt the replies start on a line of their own.
+        if (terminal) std::printf("\n");
+        UciLoop(inputLine);
+    } else {
+        if (!terminal) PrintBanner();
+        if (read) CommandLoop(inputLine);
     }
     PrintAllocationCounts();
     return 0;

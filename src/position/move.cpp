@@ -173,7 +173,8 @@ char PromotionLetter(Piece promotion) {
     return pieceLetters[promotion | 1];
 }
 
-// The context of a move of the current position as it stands now.
+} // namespace
+
 MoveTextContext CurrentTextContext(const Move& m) {
     return MoveTextContext { board[m.from], sideToMove, computerSide, forceMode != 0 };
 }
@@ -207,8 +208,6 @@ void FormatInContext(const Move& m, const MoveTextContext& context, char text[kM
     text[6]           = m.promotion != kEmpty ? PromotionLetter(m.promotion) : ' ';
     text[7]           = '\0';
 }
-
-} // namespace
 
 void FormatMoveText(const Move& m, char text[kMoveTextSize]) {
     FormatInContext(m, CurrentTextContext(m), text);

@@ -73,6 +73,11 @@ extern MoveTextContext moveTextContext[kPlyStackSize]; // context of moveStack's
 // Writes the seven-character text of a move of the current position (not yet made).
 void FormatMoveText(const Move& m, char text[kMoveTextSize]);
 
+// What the text of a move of the current position (not yet made) depends on, as it
+// stands now; FormatInContext writes the text that FormatMoveText would have written then.
+MoveTextContext CurrentTextContext(const Move& m);
+void FormatInContext(const Move& m, const MoveTextContext& context, char text[kMoveTextSize]);
+
 // The text of the move made from a ply below validPlies, as it read when the move was
 // made: MakeMove keeps what the text depends on and the text is formed at its first read.
 const char* MoveTextAt(uint16_t ply);

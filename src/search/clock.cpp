@@ -39,7 +39,7 @@ int32_t ClampBudget(int64_t ms) {
 }
 
 void ResetTimeControl() {
-    moveTimeBudget  = 0;
+    moveTimeBudget  = kDefaultBudget;
     budgetSource    = BudgetSource::kNone;
     fixedMoveTimeMs = 0;
     moveTimeMs      = 0;
@@ -100,13 +100,25 @@ void ApplyGoCommand() {
 
 bool FirstIterationGuaranteed() {
     switch (budgetSource) {
+    case BudgetSource::kNone:
     case BudgetSource::kClock:
-        return clockLeftMs > 0;
     case BudgetSource::kMoveTime:
         return true;
     default:
-        return false;
+        return false; // a depth or analysis budget never runs out before it
     }
+}
+
+TimeControlState SaveTimeControl() {
+    return { moveTimeBudget, budgetSource, fixedMoveTimeMs, moveTimeMs, clockLeftMs };
+}
+
+void RestoreTimeControl(const TimeControlState& state) {
+    moveTimeBudget  = state.budget;
+    budgetSource    = state.source;
+    fixedMoveTimeMs = state.fixedMoveTimeMs;
+    moveTimeMs      = state.moveTimeMs;
+    clockLeftMs     = state.clockLeftMs;
 }
 
 // From the clock: at most kOverrunFactor times the budget, and never more than a
@@ -119,6 +131,7 @@ int64_t HardLimitMs() {
     int64_t       limit    = kNoHardLimit;
     const int64_t overhead = std::max<int64_t>(settings.moveOverhead, 0);
     switch (budgetSource) {
+    case BudgetSource::kNone: // the default budget, as a clock's share
     case BudgetSource::kClock:
         limit = kOverrunFactor * int64_t(moveTimeBudget);
         if (clockLeftMs >= 0) limit = std::min(limit, clockLeftMs / kClockShareDivisor - overhead);

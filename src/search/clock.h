@@ -14,11 +14,14 @@ namespace quorvel {
 
 inline constexpr int32_t kDepthOnlyBudget = 33554432; // 2^25 ms, for depth-limited searches
 inline constexpr int32_t kAnalyzeBudget   = 10000000;
-inline constexpr int64_t kMsPerSecond     = 1000;
+// The budget of a move when the GUI has given no time at all (no time, st, level or
+// sd since the initialisation): a hundredth of xboard's default clock of 5 minutes.
+inline constexpr int32_t kDefaultBudget = 3000;
+inline constexpr int64_t kMsPerSecond   = 1000;
 
 // What gave the budget that is in force.
 enum class BudgetSource : uint8_t {
-    kNone,      // nothing since the initialisation: the budget is 0 and go answers at once
+    kNone,      // no time given: the default budget since the initialisation, 0 after st 0
     kClock,     // a share of the engine's clock (time)
     kMoveTime,  // a fixed time per move (st)
     kDepthOnly, // a depth-limited search (sd): no time limit of its own
@@ -50,7 +53,7 @@ extern int64_t      clockLeftMs;     // the clock of the last time command, -1 w
 int32_t ClampBudget(int64_t ms);
 
 // The commands that set or adjust the time control.
-void ResetTimeControl(); // initialisation: budget 0, no st, clock unknown
+void ResetTimeControl(); // initialisation: the default budget, no st, clock unknown
 void ApplyTimeCommand(
     int32_t centiseconds);             // time N: the clock, and the budget unless st is in force
 void ApplyMoveTimeCommand(int64_t ms); // st N (as N * 1000): the budget for every move
@@ -59,9 +62,20 @@ void ApplyAnalyzeBudget();             // analyze
 void ApplyLevelCommand();              // level: ends a fixed time per move
 void ApplyGoCommand();                 // go: the adjustment by the received moves
 
-// Whether the next search completes its first iteration whatever its budget: once
-// the clock or a time per move has given time, a move is always searched.
+// Whether the next search completes its first iteration whatever its budget: a
+// move is always searched, whatever the clock says (0 and below included).
 bool FirstIterationGuaranteed();
+
+// The time control as the commands left it, to be kept across an initialisation.
+struct TimeControlState {
+    int32_t      budget;
+    BudgetSource source;
+    int32_t      fixedMoveTimeMs;
+    int32_t      moveTimeMs;
+    int64_t      clockLeftMs;
+};
+TimeControlState SaveTimeControl();
+void             RestoreTimeControl(const TimeControlState& state);
 
 // The hard limit of the next search in milliseconds from its start, kNoHardLimit
 // for a search that only its depth or the budget ends.

@@ -83,7 +83,7 @@ void SiftMoveHeap(Move* list, int i, int last) {
 namespace {
 // The same sift over keys computed beforehand, moved along with their moves: valid
 // while no history counter changes, as during the build of a heap.
-void SiftKeyedHeap(Move* list, uint64_t* keys, int i, int last) {
+[[gnu::always_inline]] inline void SiftKeyedHeap(Move* list, uint64_t* keys, int i, int last) {
     const Move     e  = list[i];
     const uint64_t ke = keys[i];
     for (;;) {

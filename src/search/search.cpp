@@ -24,6 +24,9 @@ constexpr int  kFiftyMoveRule    = 100;
 constexpr Move kNoMove           = {};
 constexpr int  kDeepestSearchPly = kPlyStackSize - 2;
 
+// Where the move a node searches comes from, in the order the node tries them.
+enum Source : uint8_t { kNoSourceYet, kVariationMove, kTableMove, kGeneratedMove };
+
 // Half-moves since the last pawn move or capture. A set-up position brings its own
 // half-move clock, which counts on until the first pawn move or capture on the path.
 int ReversibleHalfMoves() {
@@ -60,21 +63,6 @@ int16_t CountLeaf(uint32_t n0, int16_t value) {
 
 bool BudgetSpent() {
     return nodeLimit != kNoNodeLimit && stats.nodes - stats.creditedNodes >= nodeLimit;
-}
-
-// Marks a variation that comes from the quiescence search with a leading dot.
-void MarkQuiescent(PathMove* node) {
-    if (node == nullptr || node->text[0] == '.') return;
-    std::memmove(node->text + 1, node->text, kMoveTextSize - 2);
-    node->text[0]                 = '.';
-    node->text[kMoveTextSize - 1] = '\0';
-}
-
-void UnmarkQuiescent(PathMove* node) {
-    if (node->text[0] != '.') return;
-    std::memmove(node->text, node->text + 1, kMoveTextSize - 2);
-    node->text[kMoveTextSize - 2] = ' ';
-    node->text[kMoveTextSize - 1] = '\0';
 }
 
 } // namespace
@@ -152,162 +140,130 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
         return int16_t(-kInfinity);
     }
 
-    int16_t best     = 0;
-    Move    bestMove = kNoMove;
-    Move    m0       = kNoMove;
-    bool    first    = true;
-    Move    mt       = kNoMove;
-
-    // 6. The variation move of the previous iteration
+    // 6. The variation move of the previous iteration is searched first; the slot keeps
+    // its node, and the node's tail is the child's entry variation
+    Move m0 = kNoMove;
     if (ref && *slot != nullptr) {
-        PathMove* P = *slot;
-        UnmarkQuiescent(P);
-        m0 = P->move;
-        MakeMove(m0);
-        best = int16_t(-Search(int8_t(depth - 1), int16_t(-beta), int16_t(-alpha), &P->next));
-        UnmakeMove();
-        bestMove = m0;
-        if (stopSearch) return int16_t(-kInfinity);
-        if (best >= beta) goto history;
-        first = false;
-        if (best > alpha) alpha = best;
+        UnmarkQuiescent(*slot);
+        m0 = (*slot)->move;
     } else {
         FreePath(*slot);
         *slot = nullptr;
     }
 
-    // 7. The table move
+    // 7. The table move next, unless it is the variation move
+    Move mt = kNoMove;
     if (UseTtMove && tt.depth >= 0 && !(tt.move == m0)) mt = tt.move;
-    if (mt.from != kNoSquare) {
-        if (first) {
-            *slot = NewPathMove(mt);
-            MakeMove(mt);
-            best = int16_t(
-                -Search(int8_t(depth - 1), int16_t(-beta), int16_t(-alpha), &(*slot)->next));
-            UnmakeMove();
-            bestMove = mt;
-            if (stopSearch) return int16_t(-kInfinity);
-            if (best >= beta) goto history;
-            first = false;
-            if (best > alpha) alpha = best;
-        } else {
-            PathMove* child    = nullptr;
-            bool      improved = false;
-            MakeMove(mt);
-            const int16_t v
-                = int16_t(-Search(int8_t(depth - 1), int16_t(-alpha - 1), int16_t(-alpha), &child));
-            if (v > best && !stopSearch) {
-                FreePath((*slot)->next);
-                (*slot)->next = child;
-                child         = nullptr;
-                best          = v < beta ? int16_t(-Search(
-                                    int8_t(depth - 1), int16_t(-kInfinity), int16_t(-v), &(*slot)->next))
-                                         : v;
-                improved      = true;
-            }
-            UnmakeMove();
-            FreePath(child);
-            // The slot's continuation is the table move's from the moment it took it
-            // over; a stop in its re-search still leaves the variation whole.
-            if (improved) {
-                (*slot)->move = mt;
-                FormatMoveText(mt, (*slot)->text);
-            }
-            if (stopSearch) return int16_t(-kInfinity);
-            if (improved) {
-                bestMove = mt;
-                if (best >= beta) goto history;
-                if (best > alpha) alpha = best;
-            }
-        }
-    }
 
-    // 8. - 9. Generated moves in heap order
-    {
-        Move*         list  = nullptr;
-        const uint8_t count = GenerateMoves(list);
-        if (count == 0) {
-            ++stats.leafNodes;
-            --stats.interiorNodes;
-            return IsAttacked(kingSquare[s], o)
-                ? int16_t(int(pathLength) - int(startPly) - kMateScore)
-                : 0;
-        }
-        if (checkCount != 0 && !HasLegalMove()) {
-            ReleaseMoveList(list);
-            return int16_t(-kMateScore);
-        }
-        PrefetchChildSlots(list, count);
-        MoveHeap heap;
-        BuildMoveHeap(heap, list, count);
-        for (int v = count - 1; v >= 0; --v) {
-            const Move x = NextHeapMove(heap);
+    int16_t  best     = 0;
+    Move     bestMove = kNoMove;
+    bool     first    = true; // no move of this node searched with the full window yet
+    Move*    list     = nullptr;
+    MoveHeap heap;
+    int      v      = 0; // the generated move taken is list[v] of the heap
+    Source   source = kNoSourceYet;
+    for (;;) {
+        // 8. The next move: the variation move, the table move, then the generated
+        // moves in heap order (a cut-off by the first two spares the generation)
+        Move x;
+        if (source == kNoSourceYet) {
+            source = kVariationMove;
+            if (m0.from == kNoSquare) continue;
+            x = m0;
+        } else if (source == kVariationMove) {
+            source = kTableMove;
+            if (mt.from == kNoSquare) continue;
+            x = mt;
+        } else {
+            source = kGeneratedMove;
+            if (list == nullptr) {
+                const uint8_t count = GenerateMoves(list);
+                if (count == 0) {
+                    ++stats.leafNodes;
+                    --stats.interiorNodes;
+                    return IsAttacked(kingSquare[s], o)
+                        ? int16_t(int(pathLength) - int(startPly) - kMateScore)
+                        : 0;
+                }
+                if (checkCount != 0 && !HasLegalMove()) {
+                    ReleaseMoveList(list);
+                    return int16_t(-kMateScore);
+                }
+                PrefetchChildSlots(list, count);
+                BuildMoveHeap(heap, list, count);
+                v = count;
+            }
+            if (--v < 0) break;
+            x = NextHeapMove(heap);
             if (x == m0 || x == mt) {
                 DoneHeapMove(heap, v);
                 continue;
             }
-            PathMove* child    = nullptr;
-            bool      improved = false;
-            // A node made here for x holds x's text already; it is formed again only if
-            // the engine's colour or force mode changed during the search below (a result
-            // heard in analysis changes them without ending the search).
-            bool          fresh       = false;
-            const uint8_t sideBefore  = computerSide;
-            const int     forceBefore = forceMode;
-            if (first) {
-                *slot = NewPathMove(x);
-                fresh = true;
-                MakeMove(x);
-                best = int16_t(
-                    -Search(int8_t(depth - 1), int16_t(-beta), int16_t(-alpha), &(*slot)->next));
-                first    = false;
-                improved = true;
-            } else {
-                MakeMove(x);
-                const int16_t value = int16_t(
-                    -Search(int8_t(depth - 1), int16_t(-alpha - 1), int16_t(-alpha), &child));
-                if (value > best && !stopSearch) {
-                    FreePath((*slot)->next);
-                    (*slot)->next = child;
-                    child         = nullptr;
-                    best = value < beta ? int16_t(-Search(int8_t(depth - 1), int16_t(-kInfinity),
-                               int16_t(-value), &(*slot)->next))
-                                        : value;
-                    improved = true;
-                }
-            }
-            UnmakeMove();
-            if (stopSearch) {
-                // As with the table move: a continuation taken over belongs to x.
-                if (improved && !fresh) {
-                    (*slot)->move = x;
-                    FormatMoveText(x, (*slot)->text);
-                }
-                ReleaseMoveList(list);
-                FreePath(child);
-                return int16_t(-kInfinity);
-            }
-            if (improved) {
-                (*slot)->move = x;
-                if (!fresh || computerSide != sideBefore || forceMode != forceBefore)
-                    FormatMoveText(x, (*slot)->text);
-                bestMove = x;
-                if (best >= beta) break;
-                if (best > alpha) alpha = best;
-            } else {
-                FreePath(child);
-            }
-            DoneHeapMove(heap, v);
         }
-        ReleaseMoveList(list);
-    }
 
-history:
+        // 9. Search the move: the first with the full window, into a variation node of
+        // its own (the variation move's is the slot's); a later one with a null window,
+        // searched again with the window [value, +16000] when it beats best. A node made
+        // here holds x's text already: a generated move's is formed again only if the
+        // engine's colour or force mode changed during its search (a result heard in
+        // analysis changes them without ending the search).
+        PathMove*     child       = nullptr;
+        bool          improved    = false;
+        bool          fresh       = false;
+        const uint8_t sideBefore  = computerSide;
+        const int     forceBefore = forceMode;
+        if (first) {
+            if (source != kVariationMove) *slot = NewPathMove(x);
+            fresh = true;
+            MakeMove(x);
+            best = int16_t(
+                -Search(int8_t(depth - 1), int16_t(-beta), int16_t(-alpha), &(*slot)->next));
+            first    = false;
+            improved = true;
+        } else {
+            MakeMove(x);
+            const int16_t value
+                = int16_t(-Search(int8_t(depth - 1), int16_t(-alpha - 1), int16_t(-alpha), &child));
+            if (value > best && !stopSearch) {
+                FreePath((*slot)->next);
+                (*slot)->next = child;
+                child         = nullptr;
+                best          = value < beta ? int16_t(-Search(
+                                    int8_t(depth - 1), int16_t(-kInfinity), int16_t(-value), &(*slot)->next))
+                                             : value;
+                improved      = true;
+            }
+        }
+        UnmakeMove();
+        if (stopSearch) {
+            // The slot's continuation is x's from the moment x took it over: a stop in
+            // the re-search still leaves the variation whole.
+            if (improved && !fresh) SetPathMove(*slot, x);
+            if (list != nullptr) ReleaseMoveList(list);
+            FreePath(child);
+            return int16_t(-kInfinity);
+        }
+        if (improved) {
+            (*slot)->move = x;
+            if (!fresh
+                || (source == kGeneratedMove
+                    && (computerSide != sideBefore || forceMode != forceBefore)))
+                SetPathMove(*slot, x);
+            bestMove = x;
+            if (best >= beta) break;
+            if (best > alpha) alpha = best;
+        } else {
+            FreePath(child);
+        }
+        if (source == kGeneratedMove) DoneHeapMove(heap, v);
+    }
+    if (list != nullptr) ReleaseMoveList(list);
+
     // 10. History reward for a quiet best move
     if (bestMove.from != kNoSquare && !(bestMove.flags & kFlagCapture))
         RewardHistory(s, bestMove, depth);
 
-    // 11. - 12. Bound and store
+    // 11. Bound and store
     if (transpo) {
         const uint8_t flag = best <= alpha0 ? kBoundUpper
             : best >= beta                  ? kBoundLower

@@ -30,7 +30,7 @@ void ReportVariation(int depth, int score, const PathMove* chain, VariationEvent
         return;
     }
     if (event == VariationEvent::kFirstMove || event == VariationEvent::kFailHigh
-        || event == VariationEvent::kFailLow)
+        || event == VariationEvent::kFailLow || event == VariationEvent::kLastLeader)
         PrintThinkingLine(depth, score, chain);
 }
 

@@ -22,6 +22,7 @@ enum class VariationEvent {
     kFailLow,    // its result failed low; a re-search follows
     kResearched, // the re-search's result
     kNewLeader,  // a later root move took the lead
+    kLastLeader, // the search ends with a leader whose line came after the first move's
 };
 
 // What a front end gives the search. Every entry may be left empty.
@@ -66,7 +67,8 @@ void SetSearchHost(const SearchHost* host);
 void PollSearch();
 
 // Reports a variation of the root to the front end. Without one that takes it, the
-// thinking line is printed for the first move's results before any re-search.
+// thinking line is printed for the first move's results before any re-search, and
+// for a leader that the search ends with when no line has shown it.
 void ReportVariation(int depth, int score, const PathMove* chain, VariationEvent event);
 
 // Reports a ranked line of a completed iteration to the front end, if it takes them.

@@ -42,6 +42,15 @@ int       searchDepthCap = StartSettings().depthCap;
 
 namespace {
 
+// A later root move took the lead after the last line of the first root move was
+// reported: the move that will be played has not headed a thinking line yet.
+struct UnshownLeader {
+    bool    pending;
+    int     depth; // the iteration in which it took the lead
+    int16_t score; // its score, or the bound it beat the leader by when its re-search was cut
+};
+UnshownLeader unshownLeader;
+
 bool searchIsTimed;  // the clock or a time per move gave this search time: iteration 1 runs
 int  completedDepth; // the last iteration searched to its end without a stop
 
@@ -64,6 +73,7 @@ void StartSearch() {
     searchStartTime = WallSeconds();
     computerSide    = sideToMove;
     expectedReply   = {};
+    unshownLeader   = {};
     completedDepth  = 0;
     for (PathMove*& slot : rootPaths) slot = nullptr;
     ResetSearchStats();
@@ -94,6 +104,13 @@ void KeepAllowedRootMoves() {
 void ReportHeadVariation(int d, int16_t score, VariationEvent event) {
     CutAtIllegalMove(rootPaths[0]->next);
     ReportVariation(d, score, rootPaths[0], event);
+}
+
+// Reports the first root move's line of an iteration: it heads the list, so no
+// leader is left unshown.
+void ReportFirstMove(int d, int16_t score, VariationEvent event) {
+    unshownLeader.pending = false;
+    ReportHeadVariation(d, score, event);
 }
 
 // Whether the score proves the mate the front end asked for.
@@ -151,33 +168,46 @@ void SearchFirstRootMove(int d, int16_t& score, int16_t& lastValue) {
         // An aborted search is of a position the front end has already left: its
         // line would read as one of the next position's.
         if (d == 1) score = 0;
-        if (!SearchWasAborted()) ReportHeadVariation(d, score, VariationEvent::kFirstMove);
+        if (!SearchWasAborted()) ReportFirstMove(d, score, VariationEvent::kFirstMove);
     } else if (v >= beta) {
-        ReportHeadVariation(d, v, VariationEvent::kFailHigh);
+        ReportFirstMove(d, v, VariationEvent::kFailHigh);
         const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-kInfinity), int16_t(-v), slot));
         if (!stopSearch) ReportResearch(d, r, score);
     } else if (v <= alpha) {
-        ReportHeadVariation(d, v, VariationEvent::kFailLow);
+        ReportFirstMove(d, v, VariationEvent::kFailLow);
         const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-v), kInfinity, slot));
         if (!stopSearch) ReportResearch(d, r, score);
     } else {
         score = v;
-        ReportHeadVariation(d, score, VariationEvent::kFirstMove);
+        ReportFirstMove(d, score, VariationEvent::kFirstMove);
     }
 }
 
 // Searches a later root move with a null window; a move that takes the lead is
-// re-searched and goes to the head.
+// re-searched and goes to the head. When the re-search is cut, the move still leads
+// with the bound it beat the leader by.
 void SearchLaterRootMove(int d, int i, int16_t& score, int16_t& lastValue) {
     PathMove**    slot = &rootPaths[i]->next;
     const int16_t v = int16_t(-Search(int8_t(d - 1), int16_t(-score - 1), int16_t(-score), slot));
     lastValue       = v;
     if (v > score && !stopSearch) {
         const int16_t r = int16_t(-Search(int8_t(d - 1), int16_t(-kInfinity), int16_t(-v), slot));
-        if (!stopSearch) score = r;
+        score           = stopSearch ? v : r;
         MoveToHead(i);
+        unshownLeader = { true, d, score };
         if (!stopSearch) ReportHeadVariation(d, score, VariationEvent::kNewLeader);
     }
+}
+
+// The move about to be played heads the last line the front end was given: a leader
+// that took the lead after the first root move's line is reported once more (from the
+// root, so its variation is cut from there).
+void ShowUnshownLeader() {
+    if (!unshownLeader.pending || SearchWasAborted()) return;
+    unshownLeader.pending = false;
+    CutAtIllegalMove(rootPaths[0]);
+    ReportVariation(
+        unshownLeader.depth, unshownLeader.score, rootPaths[0], VariationEvent::kLastLeader);
 }
 
 // A mate at the iteration's horizon: analysis notes it and goes on; any other search
@@ -187,6 +217,7 @@ bool StopsAtMateHorizon() {
         shortestMateFound = 1;
         return false;
     }
+    ShowUnshownLeader(); // the mating move's line comes before the remark
     if (settings.showThinking)
         Report(ReportKind::kThinking, "--> Shortest mate found, stop searching\n");
     stopSearch = 1;
@@ -431,6 +462,7 @@ void ReleaseRoot() {
 // The end of a search: the result, the expected reply, release, credits, reports and
 // the root store.
 void EndSearch(int counter, Move& bestMove, int16_t score) {
+    ShowUnshownLeader();
     bestMove = rootMoves[0];
     CutAtIllegalMove(rootPaths[0]);
     const PathMove* const pv = rootPaths[0];

@@ -50,6 +50,15 @@ void PrintLineBody(int v, const PathMove* chain) {
 }
 } // namespace
 
+void PrintCoordinatePath(const PathMove* chain) {
+    // Formed from the moves, not the texts: a capture search's mark has no place here.
+    for (const PathMove* p = chain; p != nullptr; p = p->next) {
+        char text[kMoveTextSize];
+        FormatCoordinateMove(p->move, text);
+        ReportFormat(ReportKind::kThinking, p == chain ? "%s" : " %s", text);
+    }
+}
+
 PathMove* NewPathMove(const Move& m) {
     PathSlot* slot = freeSlots;
     if (slot != nullptr) {
@@ -62,9 +71,61 @@ PathMove* NewPathMove(const Move& m) {
     PathMove* node = &slot->node;
     node->next     = nullptr;
     ++pathMoveCount;
-    FormatMoveText(m, node->text);
-    node->move = m;
+    SetPathMove(node, m);
     return node;
+}
+
+void SetPathMove(PathMove* node, const Move& m) {
+    node->move    = m;
+    node->context = CurrentTextContext(m);
+    node->text[0] = '\0';
+    node->marks   = 0;
+}
+
+// A mark on a formed text works on the text; before that it is noted, and the text takes
+// the noted marks when it is formed. Marking shifts the text one place to the right
+// behind a dot, dropping the last character; unmarking shifts it back and puts a blank
+// last. So a text marked, unmarked and marked again reads as marked once, and a text
+// unmarked after a mark keeps a blank for its last character. (The two stay out of line:
+// inlined into a caller that makes its own nodes, GCC 12 takes the text for a region of
+// no size and warns about the shifts.)
+const char* PathText(const PathMove* node) {
+    char* const text = node->text;
+    if (text[0] != '\0') return text;
+    FormatInContext(node->move, node->context, text);
+    if (node->marks & kMarkCutLastCharacter) text[kMoveTextSize - 2] = ' ';
+    if (node->marks & kMarkedQuiescent) {
+        std::memmove(text + 1, text, kMoveTextSize - 2);
+        text[0]                 = '.';
+        text[kMoveTextSize - 1] = '\0';
+    }
+    node->marks = 0;
+    return text;
+}
+
+[[gnu::noinline]] void MarkQuiescent(PathMove* node) {
+    if (node == nullptr) return;
+    char* const text = node->text;
+    if (text[0] == '\0') {
+        node->marks |= kMarkedQuiescent;
+        return;
+    }
+    if (text[0] == '.') return;
+    std::memmove(text + 1, text, kMoveTextSize - 2);
+    text[0]                 = '.';
+    text[kMoveTextSize - 1] = '\0';
+}
+
+[[gnu::noinline]] void UnmarkQuiescent(PathMove* node) {
+    char* const text = node->text;
+    if (text[0] == '\0') {
+        if (node->marks & kMarkedQuiescent) node->marks = kMarkCutLastCharacter;
+        return;
+    }
+    if (text[0] != '.') return;
+    std::memmove(text, text + 1, kMoveTextSize - 2);
+    text[kMoveTextSize - 2] = ' ';
+    text[kMoveTextSize - 1] = '\0';
 }
 
 void FreePath(PathMove* chain) {
@@ -149,10 +210,14 @@ void CutAtIllegalMove(PathMove*& chain) {
 
 void PrintPath(const PathMove* chain) {
     if (chain == nullptr) return;
+    if (settings.coordinateMoves) {
+        PrintCoordinatePath(chain);
+        return;
+    }
     int n = 0;
     for (const PathMove* p = chain; p != nullptr; p = p->next, ++n) {
         if (n != 0 && n % kPathColumns == 0) Report(ReportKind::kThinking, kRowIndent);
-        ReportFormat(ReportKind::kThinking, "%-8s", p->text);
+        ReportFormat(ReportKind::kThinking, "%-8s", PathText(p));
     }
     for (int i = 0; i < (kPathColumns - n % kPathColumns) % kPathColumns; ++i)
         Report(ReportKind::kThinking, kEmptyColumn);

@@ -86,8 +86,13 @@ GoResult EndGo(const Move& best) {
 } // namespace
 
 void ReportUciVariation(int depth, int score, const PathMove* chain, VariationEvent event) {
-    if (event != VariationEvent::kFailHigh && event != VariationEvent::kFailLow)
-        PrintUciIteration(depth, score, chain);
+    // The leader a search ends with: already shown when its re-search completed.
+    static Move shownHead = {};
+    if (event == VariationEvent::kFailHigh || event == VariationEvent::kFailLow) return;
+    if (event == VariationEvent::kLastLeader && chain != nullptr && chain->move == shownHead)
+        return;
+    shownHead = chain != nullptr ? chain->move : Move {};
+    PrintUciIteration(depth, score, chain);
 }
 
 void ReportUciRankedVariation(int depth, int rank, int score, const PathMove* chain) {
@@ -172,10 +177,10 @@ int8_t ApplyGoLimits(const GoLimits& limits) {
         ApplyAnalyzeBudget(); // until the hit
     else if (limits.movetime != kNoLimit)
         ApplyMoveTimeCommand(limits.movetime);
-    else if (own != kNoLimit)
+    else if (own != kNoLimit && (own > 0 || (limits.depth == kNoLimit && limits.nodes == kNoLimit)))
         ApplyTimeCommand(own / kMsPerCentisecond);
     else
-        ApplyDepthOnlyBudget();
+        ApplyDepthOnlyBudget(); // a depth or node limit beside an empty clock governs alone
     const int32_t depth = limits.depth == kNoLimit ? kGameDepth
         : limits.depth < 1                         ? 1
         : limits.depth > kAnalysisDepth            ? kAnalysisDepth

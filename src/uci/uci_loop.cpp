@@ -243,8 +243,6 @@ void EnterUci() {
 }
 
 void StartUci(const char* firstLine) {
-    // The banner ends with the terminal's prompt; the replies start on a line of their own.
-    std::printf("\n");
     EnterUci();
     HandleUciLine(firstLine);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/line_reader.h"
+#include "base/settings.h"
 #include "base/text.h"
 #include "game/engine_search.h"
 #include "game/engine_turn.h"
@@ -25,13 +26,30 @@ namespace quorvel {
 
 int  heldByColourWord;
 bool analysisPending;
+bool positionLeft;
+bool depthSetEarly;
+bool clockSetEarly;
+
+void Initialise() {
+    const bool             first = !engineInitialised;
+    const int32_t          depth = settings.maxSearchDepth;
+    const TimeControlState clock = SaveTimeControl();
+    InitialiseEngine();
+    engineInitialised = 1;
+    if (!first) return;
+    if (depthSetEarly) settings.maxSearchDepth = depth;
+    if (clockSetEarly) RestoreTimeControl(clock);
+}
+
+void NoteEarlySetting(bool& flag) {
+    if (!engineInitialised) flag = true;
+}
 
 void EnsureInitialised() {
     if (engineInitialised) return;
     const int force = forceMode;
-    InitialiseEngine();
-    engineInitialised = 1;
-    forceMode         = force;
+    Initialise();
+    forceMode = force;
 }
 
 void RunAnalysis() {
@@ -89,7 +107,9 @@ bool EngineIsToMove() {
 void ServeCommands() {
     HearInputDuringSearches(true);
     for (;;) {
-        if (EngineIsToMove()) {
+        // A line that ended the engine's search (a new position) acts before the
+        // engine can think again.
+        if (EngineIsToMove() && !positionLeft) {
             if (EngineTurn()) break;
             continue;
         }
@@ -102,12 +122,18 @@ void ServeCommands() {
             continue;
         }
         if (!NextCommandLine(inputLine)) break;
+        const bool leftSearch = positionLeft;
+        positionLeft          = false;
         if (PonderIsOpen()) {
             HandleLineWhilePondering(inputLine);
             continue;
         }
         const PositionMark before = MarkPosition();
         HandleLine(inputLine);
+        // The GUI left the position the engine was thinking on: it says what comes
+        // next (ChessX sends setboard, then st and go), so the engine waits for go or
+        // a move rather than think at once on the new position.
+        if (leftSearch) heldByColourWord = 1;
         if (analyzeMode) {
             forceMode = 1; // analysis never plays, whatever the line was
             if (!(MarkPosition() == before)) analysisPending = true;
@@ -130,9 +156,10 @@ void ResetProtocolState() {
     computerSide                  = kBlack;
     analyzeMode = xboardMode = icsMode = engineInitialised = 0;
     receivedMoveCount = blackToMoveHint = positionEdited = 0;
-    analysisPending = quitHeard = false;
-    ponderSearchRunning         = false;
-    ponderEnabled               = 0;
+    analysisPending = quitHeard = positionLeft = false;
+    depthSetEarly = clockSetEarly = false;
+    ponderSearchRunning           = false;
+    ponderEnabled                 = 0;
     EndPondering();
     ClearPendingLines();
     HearInputDuringSearches(false);

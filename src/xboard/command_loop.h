@@ -14,9 +14,23 @@ namespace quorvel {
 
 // A colour word names the sides but leaves starting to think to go or to the next
 // move: xboard sends black, then white, then go before the engine's first move as
-// White, and each colour word alone would otherwise have set the engine moving.
+// White, and each colour word alone would otherwise have set the engine moving. A
+// line that ended the engine's search by leaving its position holds it the same way.
 extern int  heldByColourWord;
 extern bool analysisPending; // analysis mode has a position that is not being searched
+extern bool positionLeft;    // a kept line left the position searched: it acts first
+
+// What the GUI set before the engine's first initialisation, which would otherwise
+// reset it: GNOME Chess sends sd (its level) before its first move, and no new.
+extern bool depthSetEarly;
+extern bool clockSetEarly;
+
+// Every initialisation goes through here. The first keeps a depth and a time control
+// that commands set before it; the others start each game afresh.
+void Initialise();
+
+// Notes a command that sets the depth or the clock before the first initialisation.
+void NoteEarlySetting(bool& flag);
 
 // Moves, edit, setboard and analyze before the first new still need the square tables,
 // keys and piece values that only initialisation builds; without them the board is

@@ -51,8 +51,7 @@ bool OnStatus(const char*) {
 
 bool OnGo(const char*) {
     if (!engineInitialised) {
-        InitialiseEngine();
-        engineInitialised = 1;
+        Initialise();
     }
     computerSide     = sideToMove;
     forceMode        = 0;
@@ -62,8 +61,7 @@ bool OnGo(const char*) {
 }
 
 bool OnNew(const char*) {
-    engineInitialised = 1;
-    InitialiseEngine();
+    Initialise();
     forceMode         = 0;
     computerSide      = kBlack;
     receivedMoveCount = 0;

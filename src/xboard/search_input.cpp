@@ -22,7 +22,8 @@ namespace {
 // What the engine hears while it thinks. On its own move, quit, ? and a status
 // request act at once, and so do post, nopost, time, otim and result (the game is
 // over: the search ends and no move is announced, and the quit that a GUI sends after
-// it is heard at once too); every other line is kept for after the move, so that a GUI's commands
+// it is heard at once too); new, setboard, edit and force end the search without a
+// move and are then handled; every other line is kept for after the move, so that a GUI's commands
 // get the replies they always had (pong after the move, as the protocol asks). Behind a kept line
 // only ? still acts at once: everything else, quit included, waits its turn, so that a script sent
 // in one piece gets the same replies as ever. In analysis there is no move to wait for: a line that
@@ -33,6 +34,13 @@ bool ActsAtOnce(const char* word) {
     for (const char* command : kAtOnce)
         if (IsWord(word, command)) return true;
     return analyzeMode && IsWord(word, "ping");
+}
+
+bool LeavesThePosition(const char* word) {
+    static constexpr const char* kLeaving[] = { "new", "setboard", "edit", "force" };
+    for (const char* command : kLeaving)
+        if (IsWord(word, command)) return true;
+    return false;
 }
 
 // On the opponent's time every line stops the search, except those that leave the
@@ -92,6 +100,15 @@ void HearOneLine() {
                 PrintSearchStatus();
             else if (!analyzeMode)
                 RequestSearchStop(); // analysis never moves
+            return;
+        }
+        // A new game or position, or force: the position searched is one the GUI has
+        // left (ChessX sends setboard and go for every position, also while the engine
+        // thinks). The search ends without a move, and the line then acts.
+        if (!analyzeMode && LeavesThePosition(word)) {
+            positionLeft = true;
+            KeepLine(line);
+            AbortSearch();
             return;
         }
         if (ActsAtOnce(word)) {

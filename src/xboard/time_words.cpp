@@ -7,12 +7,14 @@
 #include "game/book_play.h"
 #include "search/clock.h"
 #include "search/think.h"
+#include "xboard/command_loop.h"
 #include "xboard/command_words.h"
 
 namespace quorvel {
 
 bool OnTime(const char* line) {
     ReadNumber(line, engineClock);
+    NoteEarlySetting(clockSetEarly);
     ApplyTimeCommand(engineClock);
     return true;
 }
@@ -20,6 +22,7 @@ bool OnTime(const char* line) {
 bool OnLevel(const char* line) {
     int32_t* targets[3] = { &settings.movesPerControl, &engineClock, &clockIncrement };
     ReadNumbers(line, targets, 3);
+    NoteEarlySetting(clockSetEarly);
     ApplyLevelCommand();
     return true;
 }
@@ -27,6 +30,7 @@ bool OnLevel(const char* line) {
 bool OnSt(const char* line) {
     int32_t seconds = moveTimeBudget; // a missing number multiplies the budget in force
     ReadNumber(line, seconds);
+    NoteEarlySetting(clockSetEarly);
     ApplyMoveTimeCommand(int64_t(seconds) * kMsPerSecond);
     return true;
 }
@@ -34,6 +38,8 @@ bool OnSt(const char* line) {
 bool OnSd(const char* line) {
     int32_t depth = settings.maxSearchDepth; // a missing number keeps the depth in force
     ReadNumber(line, depth);
+    NoteEarlySetting(depthSetEarly);
+    NoteEarlySetting(clockSetEarly);
     ApplyDepthOnlyBudget();
     settings.maxSearchDepth = DepthLimitFor(depth);
     fixedDepthAsked         = true;

@@ -374,8 +374,13 @@ TEST_F(ConfigReaderTest, SwitchesOnlySwitchOn) {
     expected.useDrawOffer    = 1;
     expected.useInsufDraw    = 1;
     expected.bookthinkerMode = 1;
-    expected.coordinateMoves = 1;
+    expected.coordinateMoves = 0; // a normal key: 0 is the engine's own text
     ExpectSettings(expected, "the second reading");
+    // And 1 gives coordinates back, with its remark.
+    WriteFile("*coordinate_moves 1");
+    EXPECT_EQ(
+        Read(), std::string(kFound) + "\n[quorvel] using coordinate moves selected\n" + kDone);
+    EXPECT_EQ(settings.coordinateMoves, 1);
 }
 
 // Every reading begins a game: the settings that last one game take their values for a

@@ -32,22 +32,22 @@ const SequenceCase kCases[] = {
     { "engine as black in a position set up with black before edit",
         "xboard\nprotover 2\nnew\nforce\nblack\n" + std::string(kRaceEdit)
             + "white\ntime 1500\notim 1500\nblack\nsd 4\ngo\n",
-        { " e2-e1n" } },
+        { "e2e1n" } },
     { "engine as white answers the under-promotion in that position",
         "xboard\nprotover 2\nnew\nforce\nblack\n" + std::string(kRaceEdit)
             + "e2e1n\nwhite\nsd 3\ngo\n",
-        { " g2-" } },
+        { "g2" } },
     { "engine as white from the start after the colour words before go",
-        "xboard\nprotover 2\nnew\nforce\nblack\ntime 1500\notim 1500\nwhite\nsd 2\ngo\n", { " " } },
+        "xboard\nprotover 2\nnew\nforce\nblack\ntime 1500\notim 1500\nwhite\nsd 2\ngo\n", { "" } },
     { "engine as black after white's first move and the colour words",
         "xboard\nprotover 2\nnew\nforce\ne2e4\nwhite\ntime 1500\notim 1500\nblack\nsd "
         "2\ngo\n",
-        { " " } },
+        { "" } },
     { "outside force mode a colour word alone starts no move",
         "xboard\nprotover 2\nnew\nsd 2\nblack\nwhite\n", {} },
     { "machine white: one move for white after black, white, go, then black's reply taken",
         "xboard\nprotover 2\nnew\nsd 2\nblack\ntime 6000\notim 6000\nwhite\ngo\ne7e5\n",
-        { " ", " " } },
+        { "", "" } },
 };
 
 // The texts after "move " of every move line.
@@ -64,9 +64,9 @@ std::vector<std::string> AnnouncedMoves(const std::string& output) {
     return moves;
 }
 
-// The rank digit of the from-square of a move text (" e2-e4 "), or 0.
+// The rank digit of the from-square of a coordinate move ("e2e4"), or 0.
 char FromRank(const std::string& text) {
-    return text.size() >= 3 && text[1] >= 'a' && text[1] <= 'h' ? text[2] : '\0';
+    return text.size() >= 2 && text[0] >= 'a' && text[0] <= 'h' ? text[1] : '\0';
 }
 
 TEST(GuiSequences, EngineMovesForTheSideOnMove) {

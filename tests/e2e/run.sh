@@ -5,13 +5,13 @@
 # Black to move and both sides' castling rights, a position with kings and rooks at
 # home but no castling rights and one with an en-passant square (all set up through
 # setboard), the opening 1.a3 with the engine as Black, promotion races where an
-# under-promotion wins, 40 moves in 3 s, a fixed time per move, a fixed depth,
-# coordinate move notation, resignation with draw offers and claims switched on, and
+# under-promotion wins, 40 moves in 3 s, a fixed time per move, a fixed depth, the
+# engine's own move text (move  e2-e4, with coordinate_moves 0; every other scenario
+# has coordinate moves), resignation with draw offers and claims switched on, and
 # Quorvel speaking UCI through Debian's polyglot adapter against hoichess (also with
-# its MultiPV and Move Overhead options set) and against Stockfish (UCI too, at its
-# lowest skill level), and both engines thinking on the opponent's time (pondering;
-# every other scenario has it off), and games from Debian's opening book (every other
-# scenario plays without a book). The suite fails when any game ends
+# its MultiPV and Move Overhead options set) and against Stockfish (UCI too, at its lowest skill level), and both engines thinking on the
+# opponent's time (pondering; every other scenario has it off), and games from Debian's
+# opening book (every other scenario plays without a book). The suite fails when any game ends
 # by an illegal move, a false claim, a time forfeit, a crash or disconnection, or
 # without a proper result. Besides the matches: short human games in Machine White and
 # Machine Black mode, from the start and from a set-up position, the human's moves
@@ -19,7 +19,12 @@
 # the engine must refuse without playing a move on a board that is not the GUI's; and
 # two sessions driven as a user drives xboard (tests/e2e/gui_session.py with xdotool):
 # Analysis Mode through a short game with forward, back and a move made on the board,
-# and Move Now during a search of an hour. The game records and xboard's debug logs
+# and Move Now during a search of an hour. Under other GUIs: PyChess games against the
+# engine as White and as Black over xboard's protocol and as Black over UCI, with the
+# hint panel on (tests/e2e/pychess_game.py), each checked from PyChess's own log to
+# end by the rules with no adjudication, no ignored move and no dialog; and eboard
+# games against the engine as White and as Black (tests/e2e/eboard_game.py), checked
+# from the game eboard saved. The game records and xboard's debug logs
 # stay in the folder printed at the end.
 #
 # Usage: tests/e2e/run.sh [REPO_ROOT]   (uses $QUORVEL_E2E_ENGINE when set, else
@@ -29,7 +34,7 @@ root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
 here="$root/tests/e2e"
 match="$root/tools/match.py"
 
-for program in Xvfb xdotool xboard hoichess fairymax polyglot stockfish python3; do
+for program in Xvfb xdotool xboard hoichess fairymax polyglot stockfish python3 pychess eboard; do
   if ! command -v "$program" > /dev/null && [ ! -x "/usr/games/$program" ]; then
     echo "e2e: $program is missing (tools/ensure-packages.sh installs it)" >&2
     exit 1
@@ -53,7 +58,7 @@ fi
 results="$root/build-e2e/e2e-results"
 rm -rf "$results"
 mkdir -p "$results"
-printf '*coordinate_moves 1\n' > "$results/coordinate.ini"
+printf '*coordinate_moves 0\n' > "$results/engine-text.ini"
 
 # Every match, session and human game runs on an X server of its own, on a display
 # number the server picks itself.
@@ -71,6 +76,16 @@ scenario() {
 session() {
   local name=$1
   python3 "$here/gui_session.py" --engine "$engine" --out "$results/$name" --session "$name" \
+    > "$results/$name.txt" 2>&1
+  echo $? > "$results/$name.status"
+}
+
+# name, then the arguments of tests/e2e/pychess_game.py (a PyChess game with its hint
+# panel on) or tests/e2e/eboard_game.py
+gui_game() {
+  local name=$1 script=$2
+  shift 2
+  python3 "$here/$script" --engine "$engine" --out "$results/$name" "$@" \
     > "$results/$name.txt" 2>&1
   echo $? > "$results/$name.status"
 }
@@ -125,7 +140,7 @@ scenario time-per-move --games 2 --st 0:01 --min-median-ms 500 --check-thinking 
 sleep 1
 scenario fixed-depth --games 2 --tc 2 --depth 4 &
 sleep 1
-scenario coordinates --games 2 --tc 0:10 --inc 0.3 --ini "$results/coordinate.ini" &
+scenario engine-text --games 2 --tc 0:10 --inc 0.3 --ini "$results/engine-text.ini" &
 sleep 1
 scenario fairymax --games 2 --tc 0:20 --inc 0.3 --opponent "$here/fairymax.sh" &
 sleep 1
@@ -161,6 +176,17 @@ sleep 1
 session analysis &
 sleep 1
 session move-now &
+sleep 1
+# The other GUIs' games, one after another (each types or drags a user's moves on its
+# own X server): PyChess with the engine as Black and as White over xboard's protocol
+# and as Black over UCI, and eboard with the engine on each side.
+(
+  gui_game pychess-black pychess_game.py --colour black --protocol xboard
+  gui_game pychess-white pychess_game.py --colour white --protocol xboard
+  gui_game pychess-uci pychess_game.py --colour black --protocol uci
+  gui_game eboard-black eboard_game.py --colour black
+  gui_game eboard-white eboard_game.py --colour white
+) &
 wait
 
 status=0

@@ -123,7 +123,7 @@ TEST_P(TimeLimits, EveryReplyIsSearchedAndInTime) {
         EXPECT_EQ(engine.WaitForExit(), 0);
         const std::string& output = engine.Output();
         std::smatch        move;
-        const std::regex   moveLine(R"(\nmove  ([a-h][1-8])[-x]([a-h][1-8]) \n)");
+        const std::regex   moveLine(R"(\nmove ([a-h][1-8])([a-h][1-8])\n)");
         ASSERT_TRUE(std::regex_search(output, move, moveLine)) << output;
 
         // Searched: a thinking line of iteration 1 or deeper came before the move.

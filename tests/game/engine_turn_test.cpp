@@ -183,7 +183,7 @@ TEST_F(EngineTurnTest, AnnouncesAndPlaysTheMove) {
 TEST_F(EngineTurnTest, StopsAfterAnnouncingItsOwnMate) {
     const std::string printed = Turn(kMateInOne, 3);
     EXPECT_EQ(bestScore, 9999);
-    const std::string tail = "move  a1-a8 \n\nbest move score = 99.99\n\ncomputer mates\n";
+    const std::string tail = "move a1a8\n\nbest move score = 99.99\n\ncomputer mates\n";
     ASSERT_GE(printed.size(), tail.size()) << printed;
     EXPECT_EQ(printed.substr(printed.size() - tail.size()), tail) << printed;
     EXPECT_FALSE(ended_);

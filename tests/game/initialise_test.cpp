@@ -32,7 +32,7 @@ class NewGameTest : public EngineSession { };
 // first: the moves, their scores and the answer to the offer agree byte for byte.
 TEST_F(NewGameTest, SecondGamePlaysAsInAFreshProcess) {
     const std::string fresh = Run(kOpening);
-    ASSERT_NE(fresh.find("\nmove  "), std::string::npos) << fresh;
+    ASSERT_NE(fresh.find("\nmove "), std::string::npos) << fresh;
 
     StartProcess();
     const std::string ending = Run(kEnding);

@@ -56,24 +56,32 @@ TEST_F(KeptLines, AfterGoTheLinesKeepTheirOrder) {
         int                      deepest; // the deepest thinking line
     } cases[] = {
         // ping is answered after the move
-        { "ping 1\nquit\n", { "move  ", "pong 1\n" }, 3 },
+        { "ping 1\nquit\n", { "move ", "pong 1\n" }, 3 },
         // nopost takes effect at once: no thinking line after the first iteration
-        { "nopost\nping 1\nquit\n", { "Thinking output (pv lines) is off\n", "move  ", "pong 1\n" },
+        { "nopost\nping 1\nquit\n", { "Thinking output (pv lines) is off\n", "move ", "pong 1\n" },
             1 },
         // behind a kept line nopost waits its turn, after the move
-        { "ping 1\nnopost\nquit\n", { "move  ", "pong 1\n", "Thinking output (pv lines) is off\n" },
+        { "ping 1\nnopost\nquit\n", { "move ", "pong 1\n", "Thinking output (pv lines) is off\n" },
             3 },
         // move now: the move after the first iteration
-        { "?\nping 1\nquit\n", { "move  ", "pong 1\n" }, 1 },
+        { "?\nping 1\nquit\n", { "move ", "pong 1\n" }, 1 },
         // a ? behind a kept line is still heard
-        { "force\n?\nquit\n", { "move  " }, 1 },
+        { "ping 1\n?\nquit\n", { "move ", "pong 1\n" }, 1 },
+        // a new position or force ends the search without a move, then acts; the engine
+        // waits for go or a move
+        { "force\nping 1\nquit\n", { "pong 1\n" }, 1 },
+        { "new\nping 1\nquit\n", { "Initializing transposition table", "pong 1\n" }, 1 },
+        { "setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1\nping 1\nquit\n", { "pong 1\n" }, 1 },
+        { "edit\n#\nKe1\nc\nKe8\n.\nping 1\nquit\n", { "pong 1\n" }, 1 },
+        // behind a kept line they wait their turn: the move is made
+        { "ping 1\nforce\nquit\n", { "move ", "pong 1\n" }, 3 },
         // quit behind a kept line waits its turn
-        { "ping 1\nquit\n", { "move  ", "pong 1\n", "\nquorvel terminating!\n" }, 3 },
+        { "ping 1\nquit\n", { "move ", "pong 1\n", "\nquorvel terminating!\n" }, 3 },
         // the end of a game ends the search without a move; the quit after it is then
         // read as between searches
         { "result 1-0\nquit\n", { "\nquorvel terminating!\n" }, 1 },
         // a result behind a kept line waits its turn: the move is made
-        { "ping 1\nresult 1-0\nquit\n", { "move  ", "pong 1\n" }, 3 },
+        { "ping 1\nresult 1-0\nquit\n", { "move ", "pong 1\n" }, 3 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.after);
@@ -89,10 +97,10 @@ TEST_F(KeptLines, AfterGoTheLinesKeepTheirOrder) {
             ASSERT_NE(found, std::string::npos) << "\"" << text << "\" in order in\n" << out;
             at = found + text.size();
         }
-        EXPECT_EQ(DeepestThinkingLine(out.substr(0, out.find("move  "))), c.deepest) << out;
+        EXPECT_EQ(DeepestThinkingLine(out.substr(0, out.find("\nmove "))), c.deepest) << out;
         const bool moves
-            = std::find(c.inOrder.begin(), c.inOrder.end(), "move  ") != c.inOrder.end();
-        EXPECT_EQ(out.find("move  ") != std::string::npos, moves) << out;
+            = std::find(c.inOrder.begin(), c.inOrder.end(), "move ") != c.inOrder.end();
+        EXPECT_EQ(out.find("\nmove ") != std::string::npos, moves) << out;
     }
 }
 

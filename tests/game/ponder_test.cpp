@@ -25,9 +25,10 @@ struct Thinking {
     std::vector<std::string> moves;
 };
 
-// The engine's move text (" b1-c3 ", "Nb1xc3", " e7-e8q") as the word the GUI sends.
+// A move of a variation (" b1-c3 ", "Nb1xc3", " e7-e8q" in the engine's text, or
+// already b1c3) as the word the GUI sends.
 std::string CoordinateWord(const std::string& text) {
-    const std::regex squares("([a-h][1-8])[-x]([a-h][1-8])([qrbn]?)");
+    const std::regex squares("([a-h][1-8])[-x]?([a-h][1-8])([qrbn]?)");
     std::smatch      m;
     if (!std::regex_search(text, m, squares)) return text;
     return m[1].str() + m[2].str() + m[3].str();
@@ -35,7 +36,7 @@ std::string CoordinateWord(const std::string& text) {
 
 std::vector<Thinking> ThinkingLines(const std::string& output) {
     const std::regex      line("(^|\n) *([0-9]+) -?[0-9]+ [0-9]+ [0-9]+ ([^\n]*)");
-    const std::regex      move("[A-Z]?[a-h][1-8][-x][a-h][1-8][qrbn]?|0-0(-0)?");
+    const std::regex      move("[A-Z]?[a-h][1-8][-x]?[a-h][1-8][qrbn]?|0-0(-0)?");
     std::vector<Thinking> lines;
     for (auto it = std::sregex_iterator(output.begin(), output.end(), line);
          it != std::sregex_iterator(); ++it) {

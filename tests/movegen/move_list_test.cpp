@@ -146,9 +146,9 @@ TEST(MoveLists, VariationNodesAreCountedAndFreshWhenReused) {
     EXPECT_TRUE(b->move == e4);
     char text[kMoveTextSize];
     FormatMoveText(d4, text);
-    EXPECT_STREQ(a->text, text);
+    EXPECT_STREQ(PathText(a), text);
     FormatMoveText(e4, text);
-    EXPECT_STREQ(b->text, text);
+    EXPECT_STREQ(PathText(b), text);
     a->next = b;
     FreePath(a);
     EXPECT_EQ(pathMoveCount, before);

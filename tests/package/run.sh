@@ -133,22 +133,21 @@ run_case handshake "" none "$game" \
   '^feature myname="Quorvel 3\.05wb KV by Orlavin"$' '^feature done=1$' '^pong 7$' \
   '^No quorvel\.ini file found - setting internal default values\.$' \
   '^Initializing transposition table \(524288 entries \* 20\) --> 10485760 bytes$' \
-  '^move  [a-h][1-8]-[a-h][1-8] $' '^pong 8$' \
+  '^move [a-h][1-8][a-h][1-8]$' '^pong 8$' \
   '^Allocated move lists: 0$' '^Allocated path moves: 0$'
 run_case example-ini "" example "$game" \
   '^quorvel\.ini found\. Loading values\.\.\.\.   $' '^\[quorvel\] hashtable keep method = big1$' \
-  '^Keepmethod   : Big1$' '^move  [a-h][1-8]-[a-h][1-8] $' '^Allocated path moves: 0$'
+  '^Keepmethod   : Big1$' '^move [a-h][1-8][a-h][1-8]$' '^Allocated path moves: 0$'
 grep -Eq 'refused|not supported' <<< "$last_output" \
   && fail "the example configuration is refused in part" || pass "example configuration accepted whole"
-run_case coordinate-moves "" '*coordinate_moves 1' "$game" \
-  '^\[quorvel\] using coordinate moves selected$' '^move [a-h][1-8][a-h][1-8]$'
+run_case engine-text "" '*coordinate_moves 0' "$game" '^move  [a-h][1-8]-[a-h][1-8] $'
 run_case hash-option "-hash-3 x" none "$game" \
   '^Initializing transposition table \(65536 entries \* 20\) --> 1310720 bytes$' \
-  '^move  [a-h][1-8]-[a-h][1-8] $'
+  '^move [a-h][1-8][a-h][1-8]$'
 # (a quit right after go would be heard during the search and end the engine before its
 # move: the end of input lets the move go out)
 run_case engine-as-white "" none 'xboard\nnew\nsd 2\ngo\n' \
-  '^move  [a-h][1-8]-[a-h][1-8] $' '^Allocated path moves: 0$'
+  '^move [a-h][1-8][a-h][1-8]$' '^Allocated path moves: 0$'
 # The installed engine opens Debian's book by itself and plays its first move from it
 # on the clock; -nobook leaves it without.
 book=/usr/share/games/gnuchess/book.bin
@@ -156,8 +155,8 @@ clocked='xboard\nnew\nlevel 40 1 0\ntime 6000\notim 6000\ngo\n'
 if [ -f "$book" ]; then
   run_case book "" none "$clocked" \
     "^\\[quorvel\\] opening book ${book//./\\.}: [1-9][0-9]* entries$" \
-    '^ 0 0 0 0  [a-h][1-8]-[a-h][1-8]  \(book move, weight [1-9][0-9]* of [1-9][0-9]*\)$' \
-    '^move  [a-h][1-8]-[a-h][1-8] $'
+    '^ 0 0 0 0 [a-h][1-8][a-h][1-8] \(book move, weight [1-9][0-9]* of [1-9][0-9]*\)$' \
+    '^move [a-h][1-8][a-h][1-8]$'
   grep -q 'book move' <<< "$(cd "$scratch" && printf '%b' "$clocked" | timeout 120 "$engine" -nobook)" \
     && fail "-nobook still plays from the book" || pass "-nobook plays no book move"
 else

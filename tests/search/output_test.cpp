@@ -19,7 +19,7 @@ PathMove* MakeChain(int n, std::vector<std::string>& texts) {
     PathMove** tail  = &head;
     for (int i = 0; i < n; ++i) {
         *tail = NewPathMove(moves[size_t(i) % moves.size()]);
-        texts.emplace_back((*tail)->text);
+        texts.emplace_back(PathText(*tail));
         tail = &(*tail)->next;
     }
     return head;
@@ -27,7 +27,8 @@ PathMove* MakeChain(int n, std::vector<std::string>& texts) {
 
 TEST(VariationOutput, PrintPathRowsOfSixIndentedAndPadded) {
     SetUpSearch("");
-    computerSide = kBlack; // White's moves are then the opponent's: plain texts
+    settings.coordinateMoves = 0;      // the engine's own text
+    computerSide             = kBlack; // White's moves are then the opponent's: plain texts
     {
         std::vector<std::string> texts;
         PathMove*                one = MakeChain(1, texts);
@@ -65,8 +66,58 @@ TEST(VariationOutput, PrintPathRowsOfSixIndentedAndPadded) {
     }
 }
 
+// Marks (M) and unmarks (U) a node in the order of the sequence.
+void ApplyMarks(PathMove* node, const std::string& sequence) {
+    for (const char op : sequence) {
+        if (op == 'M')
+            MarkQuiescent(node);
+        else
+            UnmarkQuiescent(node);
+    }
+}
+
+// A node's text is formed when first read, from what it depended on when the node took
+// its move, with the quiescence marks made before: the same text as a node formed at
+// once and marked after. A capturing promotion shows the character a mark drops and the
+// capture sign, which depends on the engine's colour.
+TEST(VariationOutput, TextFormedLateReadsAsFormedAtOnce) {
+    SetUpSearch("r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
+    Move promotion {};
+    for (const Move& m : LegalMoves())
+        if ((m.promotion & kQueen) && m.captured != kEmpty) promotion = m;
+    ASSERT_NE(promotion.from, kNoSquare);
+    const std::string sequences[] = { "", "M", "U", "MU", "MUM", "MM", "UM", "MUU" };
+    for (const std::string& sequence : sequences) {
+        PathMove* const late = NewPathMove(promotion);
+        PathMove* const soon = NewPathMove(promotion);
+        PathText(soon);
+        ApplyMarks(late, sequence);
+        ApplyMarks(soon, sequence);
+        // The engine's colour changes before the late node is first read.
+        const uint8_t side = computerSide;
+        computerSide       = Opponent(side);
+        EXPECT_STREQ(PathText(late), PathText(soon)) << sequence;
+        computerSide = side;
+        FreePath(late);
+        FreePath(soon);
+    }
+}
+
+// With coordinate moves (the default) a variation is one line of coordinate moves a
+// blank apart, however long, and a capture search's mark is left out.
+TEST(VariationOutput, PrintPathInCoordinatesOnOneLine) {
+    SetUpSearch("");
+    EXPECT_EQ(CaptureStdout([] { PrintPath(nullptr); }), "");
+    std::vector<std::string> texts;
+    PathMove*                chain = MakeChain(8, texts);
+    chain->next->text[0]           = '.'; // as the search marks a capture search's move
+    EXPECT_EQ(CaptureStdout([&] { PrintPath(chain); }), "a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4");
+    FreePath(chain);
+}
+
 TEST(VariationOutput, ThinkingLineColumnsAndIcsCopy) {
     SetUpSearch("");
+    settings.coordinateMoves = 0;
     std::vector<std::string> texts;
     PathMove*                chain = MakeChain(2, texts);
     const std::string        path  = texts[0] + " " + texts[1] + " " + std::string(4 * 8, ' ');
@@ -97,26 +148,39 @@ TEST(VariationOutput, ThinkingLineColumnsAndIcsCopy) {
 }
 
 TEST(VariationOutput, ThinkingLinesOfARealSearch) {
-    SetUpSearch("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-    settings.showThinking = 1;
-    const auto r          = RunThink(3);
-    // Each line: depth in two columns, value, centiseconds, nodes, then texts of
-    // eight columns, six to a row; the node counts grow.
-    const std::regex   line(R"(^([ \d]\d) (-?\d+) (\d+) (\d+) ((.{8}){6})$)");
-    std::istringstream in(r.output);
-    unsigned long      lastNodes = 0;
-    int                lastDepth = 0;
-    for (std::string text; std::getline(in, text);) {
-        if (text.empty()) continue;
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(text, m, line)) << text;
-        const int depth = std::stoi(m[1]);
-        EXPECT_TRUE(depth == lastDepth || depth == lastDepth + 1) << text;
-        EXPECT_GE(std::stoul(m[4]), lastNodes);
-        lastNodes = std::stoul(m[4]);
-        lastDepth = depth;
+    // Each line: depth in two columns, value, centiseconds, nodes, then the variation:
+    // in the engine's text, columns of eight, six to a row (a longer variation goes on
+    // in a row of its own); in coordinates, moves a blank apart on the one line. The
+    // node counts grow.
+    struct Notation {
+        int         coordinateMoves;
+        const char* variation;
+    };
+    const Notation notations[] = { { 0, "((.{8}){6})" },
+        { 1, "([a-h][1-8][a-h][1-8][nbrq]?( [a-h][1-8][a-h][1-8][nbrq]?)*)" } };
+    for (const Notation& n : notations) {
+        SCOPED_TRACE(n.coordinateMoves);
+        SetUpSearch("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+        settings.showThinking    = 1;
+        settings.coordinateMoves = n.coordinateMoves;
+        const auto       r       = RunThink(3);
+        const std::regex line(
+            std::string(R"(^([ \d]\d) (-?\d+) (\d+) (\d+) )") + n.variation + "$");
+        std::istringstream in(r.output);
+        unsigned long      lastNodes = 0;
+        int                lastDepth = 0;
+        for (std::string text; std::getline(in, text);) {
+            if (text.empty()) continue;
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(text, m, line)) << text;
+            const int depth = std::stoi(m[1]);
+            EXPECT_TRUE(depth == lastDepth || depth == lastDepth + 1) << text;
+            EXPECT_GE(std::stoul(m[4]), lastNodes);
+            lastNodes = std::stoul(m[4]);
+            lastDepth = depth;
+        }
+        EXPECT_EQ(lastDepth, 3);
     }
-    EXPECT_EQ(lastDepth, 3);
 }
 
 std::vector<std::string> Lines(const std::string& text) {

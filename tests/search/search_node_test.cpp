@@ -548,13 +548,13 @@ TEST(SearchVariation, QuiescenceLinesAreMarkedAndUnmarked) {
     ASSERT_NE(slot, nullptr);
     char text[kMoveTextSize];
     FormatMoveText(slot->move, text);
-    EXPECT_EQ(std::string(slot->text), "." + std::string(text).substr(0, 6));
+    EXPECT_EQ(std::string(PathText(slot)), "." + std::string(text).substr(0, 6));
     // One ply deeper the mark goes again.
     RunSearch(1, int16_t(-kFull), kFull, &slot);
     ASSERT_NE(slot, nullptr);
-    EXPECT_NE(slot->text[0], '.');
+    EXPECT_NE(PathText(slot)[0], '.');
     FormatMoveText(slot->move, text);
-    EXPECT_EQ(std::string(slot->text), std::string(text));
+    EXPECT_EQ(std::string(PathText(slot)), std::string(text));
     FreePath(slot);
 }
 

@@ -158,13 +158,20 @@ TEST(ThinkRoot, NoLegalMoveIsToldAndLeavesNoRequestStanding) {
 TEST(ThinkRoot, SpentBudgetReturnsTheHeadWithoutSearching) {
     const char* fens[] = { "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
         "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8" };
-    for (const int32_t budget : { 0, -50 }) {
+    // A spent budget that does not promise the first iteration (a depth limit's; the
+    // clock's always does), or a node budget of nothing.
+    for (const bool byNodes : { false, true }) {
         for (const char* fen : fens) {
             SCOPED_TRACE(fen);
             SetUpSearch(fen);
             settings.showThinking  = 1;
             settings.showHashStats = 1;
-            moveTimeBudget         = budget;
+            if (byNodes) {
+                nodeLimit = 0;
+            } else {
+                moveTimeBudget = 0;
+                budgetSource   = BudgetSource::kDepthOnly;
+            }
             const Move        head = HeadOfOrderedList();
             const ThinkResult r    = RunThink(10, 77);
             EXPECT_EQ(r.score, 0);
@@ -178,16 +185,16 @@ TEST(ThinkRoot, SpentBudgetReturnsTheHeadWithoutSearching) {
     }
 }
 
-// A search that the clock or a time per move gave time completes its first iteration
-// whatever its share came to (0 from the integer division, or less after go): the
-// mate in one is found, where the ordered list's head is not it.
+// A search on the clock completes its first iteration whatever its share came to (0
+// from the integer division, less after go, or a clock of 0 and below): the mate in
+// one is found, where the ordered list's head is not it.
 TEST(ThinkRoot, TimedSearchCompletesTheFirstIterationWhateverItsShare) {
     struct Row {
         const char* name;
         int32_t     centiseconds;
         int         received; // moves counted before go, which takes 6 ms for every two
     } rows[] = { { "share 0", 99, 0 }, { "share below 0 after go", 99, 41 },
-        { "a clock of 10 ms", 1, 0 } };
+        { "a clock of 10 ms", 1, 0 }, { "an empty clock", 0, 0 }, { "a negative clock", -5, 0 } };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SetUpSearch("6k1/5ppp/8/8/8/8/8/4R1K1 w - - 0 1");

@@ -49,6 +49,16 @@ TEST_F(UciGo, LimitsTakeTheXboardClockPaths) {
         { "", ApplyAnalyzeBudget, 96, kNoNodeLimit },
         { "wtime 90000 winc 100", ApplyAnalyzeBudget, 96, kNoNodeLimit }, // no clock of its own
         { "wtime x depth 4", ApplyDepthOnlyBudget, 4, kNoNodeLimit },
+        // An empty clock (Knights sends nothing else): the clock's rule, whose first
+        // iteration always runs; a depth or node limit beside it governs alone.
+        { "wtime 0 btime 0 movestogo 1",
+            [] {
+                ApplyLevelCommand();
+                ApplyTimeCommand(0);
+            },
+            80, kNoNodeLimit },
+        { "depth 8 wtime 0 btime 0", ApplyDepthOnlyBudget, 8, kNoNodeLimit },
+        { "nodes 5000 wtime -10 btime 0", ApplyDepthOnlyBudget, 80, 5000 },
     };
     for (const GoCase& c : kCases) {
         SCOPED_TRACE(c.words);

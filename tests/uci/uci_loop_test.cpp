@@ -135,10 +135,9 @@ TEST(UciBinary, FirstCommandChoosesTheProtocol) {
         EXPECT_EQ(MissingInOrder(result.output, r.replies), "") << result.output;
         EXPECT_EQ(result.output.find(r.absent), std::string::npos) << result.output;
         if (r.replies[0] == "uciok\n") {
-            // After the banner's prompt, on a line of its own, only UCI lines.
-            const size_t start = result.output.find("\n> \nid name ") + 4;
-            ASSERT_LT(start, result.output.size()) << result.output;
-            EXPECT_TRUE(OnlyUciLines(result.output.substr(start))) << result.output;
+            // Nothing but UCI lines, from the first byte: no banner, no prompt.
+            EXPECT_EQ(result.output.rfind("id name ", 0), 0u) << result.output;
+            EXPECT_TRUE(OnlyUciLines(result.output)) << result.output;
             EXPECT_NE(
                 result.output.find("info string Allocated move lists: 0\n"), std::string::npos);
         }

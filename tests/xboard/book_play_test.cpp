@@ -20,8 +20,8 @@ std::vector<BookEntry> StartBook() {
     return { { kStartKey, BookMoveWord("e2e4"), 1, 0 }, { kStartKey, BookMoveWord("d2d4"), 3, 0 } };
 }
 
-const std::regex  kAnyBookLine(R"(\n 0 0 0 0  [de]2-[de]4  \(book move, weight [13] of 4\)\n)");
-const std::string kBestBookLine = "\n 0 0 0 0  d2-d4  (book move, weight 3 of 4)\nmove  d2-d4 \n";
+const std::regex  kAnyBookLine(R"(\n 0 0 0 0 [de]2[de]4 \(book move, weight [13] of 4\)\n)");
+const std::string kBestBookLine = "\n 0 0 0 0 d2d4 (book move, weight 3 of 4)\nmove d2d4\n";
 
 // Under xboard a move on the clock comes from the book, the heaviest with book_best or
 // after random has been toggled off again, one by weight otherwise; a fixed depth, a

@@ -1,10 +1,12 @@
-// The move announcement in both notations: the engine's own seven-character text by
-// default, and plain coordinates (e2e4, e1g1, e7e8n) when quorvel.ini holds
-// "*coordinate_moves 1". Each position is set up with edit and leaves the engine one
-// clearly best move (a mate by castling, a winning knight promotion, a queen capture),
-// so the announcement of every move kind is seen in both notations.
+// The move announcement in both notations: plain coordinates (e2e4, e1g1, e7e8n) by
+// default and with "*coordinate_moves 1" in quorvel.ini, the engine's own
+// seven-character text with "*coordinate_moves 0". Each position is set up with edit
+// and leaves the engine one clearly best move (a mate by castling, a winning knight
+// promotion, a queen capture), so the announcement of every move kind is seen in
+// both notations, and so is the variation of the thinking lines.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -55,33 +57,58 @@ std::vector<std::string> AnnouncedMoves(const std::string& output) {
     return moves;
 }
 
+// The variation of the last thinking line before the move line ("" without one).
+std::string LastVariation(const std::string& output) {
+    const std::string before = output.substr(0, output.find("\nmove "));
+    const std::regex  line(R"((^|\n) *\d+ -?\d+ \d+ \d+ ([^\n]*))");
+    std::string       variation;
+    for (auto it = std::sregex_iterator(before.begin(), before.end(), line);
+         it != std::sregex_iterator(); ++it)
+        variation = (*it)[2];
+    return variation;
+}
+
 TEST(CoordinateMoves, AnnouncementInBothNotations) {
     const std::string coordinateIni = kCoordinateIni;
     const std::string offIni        = "*coordinate_moves 0\n";
+    // The last thinking line before the move: with coordinates its variation is one
+    // line of coordinate moves a blank apart, headed by the move; with the engine's
+    // text, rows of six columns of eight headed by the move's text.
+    const std::regex coordinateLine(
+        R"(([a-h][1-8][a-h][1-8][nbrq]?)( [a-h][1-8][a-h][1-8][nbrq]?)*)");
+    const std::regex textLine(R"((.{7}) (.{8}){5})");
     for (const AnnouncementCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        const RunResult plain       = RunEngine(c.input);
-        const RunResult switchedOff = RunEngine(c.input, {}, &offIni);
+        const RunResult byDefault   = RunEngine(c.input);
+        const RunResult ownText     = RunEngine(c.input, {}, &offIni);
         const RunResult coordinates = RunEngine(c.input, {}, &coordinateIni);
-        ASSERT_EQ(plain.exitStatus, 0);
-        ASSERT_EQ(switchedOff.exitStatus, 0);
+        ASSERT_EQ(byDefault.exitStatus, 0);
+        ASSERT_EQ(ownText.exitStatus, 0);
         ASSERT_EQ(coordinates.exitStatus, 0);
 
-        EXPECT_EQ(AnnouncedMoves(plain.output), std::vector<std::string> { c.engineText });
-        EXPECT_EQ(AnnouncedMoves(switchedOff.output), std::vector<std::string> { c.engineText });
+        EXPECT_EQ(AnnouncedMoves(byDefault.output), std::vector<std::string> { c.coordinates });
+        EXPECT_EQ(AnnouncedMoves(ownText.output), std::vector<std::string> { c.engineText });
         EXPECT_EQ(AnnouncedMoves(coordinates.output), std::vector<std::string> { c.coordinates });
 
-        EXPECT_EQ(plain.output.find(kCoordinateSelected), std::string::npos);
-        EXPECT_EQ(switchedOff.output.find(kCoordinateSelected), std::string::npos);
+        EXPECT_EQ(byDefault.output.find(kCoordinateSelected), std::string::npos);
+        EXPECT_EQ(ownText.output.find(kCoordinateSelected), std::string::npos);
         EXPECT_NE(coordinates.output.find(kCoordinateSelected), std::string::npos);
 
         // Only the move line differs: the score line follows the move in both notations.
-        const std::string plainMove
-            = std::string("move ") + c.engineText + "\n\nbest move score = ";
+        const std::string textMove = std::string("move ") + c.engineText + "\n\nbest move score = ";
         const std::string coordMove
             = std::string("move ") + c.coordinates + "\n\nbest move score = ";
-        EXPECT_NE(plain.output.find(plainMove), std::string::npos);
-        EXPECT_NE(coordinates.output.find(coordMove), std::string::npos);
+        EXPECT_NE(ownText.output.find(textMove), std::string::npos);
+        EXPECT_NE(byDefault.output.find(coordMove), std::string::npos);
+
+        std::smatch       line;
+        const std::string coordinateVariation = LastVariation(byDefault.output);
+        ASSERT_TRUE(std::regex_match(coordinateVariation, line, coordinateLine))
+            << byDefault.output;
+        EXPECT_EQ(line.str(1), c.coordinates);
+        const std::string textVariation = LastVariation(ownText.output);
+        ASSERT_TRUE(std::regex_match(textVariation, line, textLine)) << ownText.output;
+        EXPECT_EQ(line.str(1), c.engineText);
     }
 }
 
@@ -89,10 +116,10 @@ TEST(CoordinateMoves, AnnouncementInBothNotations) {
 // is a coordinate word that the engine itself accepts back as a move, and in both
 // notations the engine plays the same moves (the notation changes nothing else).
 TEST(CoordinateMoves, GameMovesMatchTheEngineText) {
-    const std::string coordinateIni = kCoordinateIni;
+    const std::string offIni = "*coordinate_moves 0\n";
     const std::string game  = "xboard\nprotover 2\nnew\nsd 2\ne2e4\nd2d4\ng1f3\nf1c4\nb1c3\nquit\n";
-    const RunResult   plain = RunEngine(game);
-    const RunResult   coordinates = RunEngine(game, {}, &coordinateIni);
+    const RunResult   plain = RunEngine(game, {}, &offIni);
+    const RunResult   coordinates = RunEngine(game);
     const auto        plainMoves  = AnnouncedMoves(plain.output);
     const auto        coordMoves  = AnnouncedMoves(coordinates.output);
     ASSERT_FALSE(plainMoves.empty());

@@ -249,11 +249,11 @@ TEST(HostileEdit, AnEditBeforeTheFirstNewKnowsItsMoves) {
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(run.output.find("Stalemate"), std::string::npos) << preamble << run.output;
         EXPECT_EQ(run.output.find("Error"), std::string::npos) << preamble << run.output;
-        const size_t move = run.output.find("\nmove  ");
+        const size_t move = run.output.find("\nmove ");
         ASSERT_NE(move, std::string::npos) << preamble << run.output;
         // The king or the queen moves: the edited position is the one searched.
-        EXPECT_TRUE(run.output.compare(move, 10, "\nmove  d1-") == 0
-            || run.output.compare(move, 10, "\nmove  e1-") == 0)
+        EXPECT_TRUE(run.output.compare(move, 8, "\nmove d1") == 0
+            || run.output.compare(move, 8, "\nmove e1") == 0)
             << run.output.substr(move, 20);
         EXPECT_NE(run.output.find(kPong + kCounters), std::string::npos) << preamble;
     }

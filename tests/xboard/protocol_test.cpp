@@ -405,7 +405,9 @@ private:
 TEST(ProtocolSignals, InterruptIsIgnored) {
     PipedEngine engine;
     ASSERT_TRUE(engine.Started());
-    ASSERT_TRUE(engine.WaitFor("Type 'quit' to terminate\n\n\n> "));
+    // The banner comes once the first command has shown the protocol.
+    engine.Send("ping 0\n");
+    ASSERT_TRUE(engine.WaitFor("Type 'quit' to terminate\n\n\n> \n> pong 0\n"));
     for (int i = 1; i <= 3; ++i) {
         ASSERT_EQ(kill(engine.Pid(), SIGINT), 0);
         engine.Send("ping " + std::to_string(i) + "\n");
@@ -531,7 +533,9 @@ TEST_F(ProtocolCommands, TimeBudgets) {
         { "st without a number multiplies the budget", 60, 0, { "st 5", "st" }, 5000000, 0 },
         { "go halves the count and adds", 60, 10, { "st 1", "go" }, 1050, 5 },
         { "go with a level", 60, 10, { "level 20 5 0", "st 1", "go" }, 1010, 5 },
-        { "go may make the budget negative", 60, 41, { "go" }, 80 - 120, 20 },
+        { "after new the default budget", 60, 0, {}, kDefaultBudget, 0 },
+        { "go adds to the default budget", 60, 41, { "go" }, kDefaultBudget + 80 - 120, 20 },
+        { "go may make the budget negative", 60, 41, { "st 0", "go" }, 80 - 120, 20 },
         { "go without received moves keeps the budget", 60, 0, { "st 2", "go" }, 2000, 0 },
         { "level leaves the budget", 60, 0, { "st 3", "level 40 300 2" }, 3000, 0 },
         { "huge st clamps", 60, 0, { "st 2147483647" }, 2147483647, 0 },
@@ -565,20 +569,20 @@ TEST_F(ProtocolCommands, TimeLimits) {
         bool                     firstIterationRuns;
     };
     const Row rows[] = {
-        { "after new, no time", 0, {}, kNone, false },
+        { "after new, no time: the default budget", 0, {}, 3 * kDefaultBudget, true },
         { "three times the share", 0, { "time 3000" }, 900, true },
         { "a third of the clock", 98, { "time 200" }, 616, true },
         { "a share of 0 still searches", 0, { "time 99" }, 0, true },
         { "a negative share after go still searches", 0, { "time 99", "go" }, 0, true },
         { "a clock below the margin", 99, { "time 10" }, 0, true },
-        { "an empty clock gives no time", 0, { "time 0" }, 0, false },
-        { "a negative clock gives no time", 0, { "time -5" }, 0, false },
+        { "an empty clock still searches", 0, { "time 0" }, 0, true },
+        { "a negative clock still searches", 0, { "time -5" }, 0, true },
         { "st alone", 0, { "st 20" }, 19900, true },
         { "st under xboard", 0, { "st 1", "time 100" }, 900, true },
         { "st bounded by the clock", 0, { "st 5", "time 200" }, 1950, true },
         { "st with an empty clock", 0, { "st 5", "time 0" }, 0, true },
         { "st then level: the clock again", 0, { "st 1", "level 40 5 0", "time 3000" }, 900, true },
-        { "st 0 gives no time", 0, { "st 0" }, kNone, false },
+        { "st 0 gives no time, and still searches", 0, { "st 0" }, 0, true },
         { "sd", 0, { "time 3000", "sd 4" }, kNone, false },
         { "sd then time", 0, { "sd 4", "time 3000" }, 900, true },
     };
@@ -662,7 +666,7 @@ TEST_F(ProtocolAnalysis, AnalysisKeepsTheSideToMove) {
     EXPECT_EQ(analyzeMode, 1);
     // Every thinking line begins its variation with a move of White's from the
     // start position (from the first or second rank).
-    const std::regex line("\n *[0-9]+ -?[0-9]+ [0-9]+ [0-9]+  ([a-h][1-8])");
+    const std::regex line("\n *[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ ([a-h][1-8])");
     int              lines = 0;
     for (auto it = std::sregex_iterator(printed.begin(), printed.end(), line);
          it != std::sregex_iterator(); ++it, ++lines) {
