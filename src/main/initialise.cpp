@@ -134,6 +134,7 @@ void ResetSearchState() {
     searchDeadline  = 0;
     searchStartTime = 0;
     ResetTimeControl();
+    ApplyLevelCommand(); // no level: sudden death without increment
     Zero(historyTable);
     ResetSearchStats();
     nodeLimit      = kNoNodeLimit;

@@ -203,6 +203,7 @@ int Iterate(int first, int limit, int16_t& score) {
         // 4. - 6. Elapsed time, history bonus, lost score. From the end of the first
         // iteration on, the hard limit stops the search inside an iteration too.
         searchElapsed = ElapsedSeconds();
+        NoteIterationEnd();
         ArmHardLimit();
         if (!(rootMoves[0].flags & kFlagCapture)) RewardHistory(sideToMove, rootMoves[0], d);
         if (!analyzeMode && score <= kLostThreshold) {
@@ -210,8 +211,10 @@ int Iterate(int first, int limit, int16_t& score) {
             stopSearch = 1;
             return d;
         }
-        // 7. Clock, and what the front end asked for meanwhile
-        if (DeadlineReached()) stopSearch = 1;
+        // 7. Clock, and what the front end asked for meanwhile. Under a clock the next
+        // iteration must also be expected to end in time: one that the hard limit
+        // cuts is mostly lost work, and the move is better played now.
+        if (DeadlineReached() || !NextIterationFits()) stopSearch = 1;
         if (!stopSearch) {
             completedDepth = d;
             NoteIterationComplete();
