@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "eval/pst.h"
+#include "base/settings.h"
+#include "game/census.h"
+#include "game/fen.h"
 #include "hash/trans_table.h"
-#include "main/settings.h"
-#include "position/fen.h"
-#include "protocol/census.h"
-#include "protocol/command_loop.h"
+#include "position/pst.h"
 #include "search/clock.h"
 #include "search/stats.h"
 #include "search/think.h"
 #include "tool_support.h"
+#include "xboard/command_loop.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "main/settings.h"
+#include "base/settings.h"
+#include "game/engine_turn.h"
+#include "game/fen.h"
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
-#include "position/fen.h"
 #include "position/move.h"
-#include "protocol/engine_turn.h"
 #include "tool_support.h"
 
 namespace {

@@ -3,10 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "main/platform.h"
-#include "main/settings.h"
-#include "search/stats.h"
-#include "search/think.h"
+#include "base/platform.h"
+#include "base/settings.h"
 
 namespace quorvel {
 
@@ -22,6 +20,7 @@ KeepMethod keepMethod   = kKeepNew;
 int        ttAgeLimit   = kTtAgeLimit;
 TtEntry*   transTable   = nullptr;
 uint64_t   ttEntryCount = 0;
+TableStats tableStats;
 
 namespace {
 
@@ -125,7 +124,6 @@ void BuildMoveCodeTables() {
 
 void InitTransTable() {
     // 1. Switches
-    nodeLimit     = kNoNodeLimit;
     transpo       = 1;
     ref           = 1;
     twoLevelTable = 1;
@@ -200,18 +198,18 @@ bool ProbeOccupiedIndex(const HashKey& key, uint32_t i, ProbeResult& out) {
     const TtEntry* found = nullptr;
     const TtEntry& first = TableSlot(i, 0);
     if (HoldsKey(first, key)) {
-        ++stats.ttReads;
+        ++tableStats.reads;
         found = &first;
     } else if (!twoLevelTable) {
-        ++stats.ttReads;
+        ++tableStats.reads;
         return false;
     } else {
-        stats.ttReads += 2;
+        tableStats.reads += 2;
         const TtEntry& second = TableSlot(i, 1);
         if ((second.tag & kFlagMask) == kBoundEmpty || !HoldsKey(second, key)) return false;
         found = &second;
     }
-    ++stats.ttHits;
+    ++tableStats.hits;
     out.depth = int8_t(EntryDepth(*found));
     out.flag  = uint8_t(found->tag & kFlagMask);
     out.value = ValueFromStore(int16_t(int(found->moveValue & kValueMask) - kValueOffset));
@@ -227,7 +225,7 @@ bool IsOldEntry(const TtEntry& entry, int ply) {
 void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, int16_t value,
     uint32_t count, uint16_t stamp) {
     if (transTable == nullptr) return;
-    ++stats.ttWrites;
+    ++tableStats.writes;
     const int cappedDepth = depth > kMaxStoredDepth ? kMaxStoredDepth : (depth < 0 ? 0 : depth);
     TtEntry   n;
     n.tag     = (key.lo & ~IndexMask()) | uint32_t(cappedDepth << kDepthShift) | (flag & kFlagMask);
@@ -251,7 +249,7 @@ void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, i
             E = n;
             return;
         }
-        ++stats.ttCollisions;
+        ++tableStats.collisions;
         bool preferNew = false;
         switch (keepMethod) {
         case kKeepDeep:
@@ -279,7 +277,7 @@ void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, i
         E = n;
         return;
     }
-    ++stats.ttCollisions;
+    ++tableStats.collisions;
     if (useFlag && flag == kBoundExact && (E.tag & kFlagMask) != kBoundExact) {
         E = n;
         return;

@@ -7,7 +7,6 @@
 
 #include "position/keys.h"
 #include "position/move.h"
-#include "search/stats.h"
 
 namespace quorvel {
 
@@ -49,6 +48,15 @@ extern KeepMethod keepMethod;    // the replacement policy in force
 extern int        ttAgeLimit;    // age in half-moves beyond which an entry is old
 extern TtEntry*   transTable;    // 2^(nrTtBits + 1) entries: every first slot, then every second
 extern uint64_t   ttEntryCount;  // entries allocated
+
+// What the table counted in the current or last search.
+struct TableStats {
+    uint32_t reads;
+    uint32_t hits;
+    uint32_t writes;
+    uint32_t collisions;
+};
+extern TableStats tableStats;
 
 struct ProbeResult {
     int8_t   depth; // -1 when not found
@@ -118,7 +126,7 @@ inline bool ProbeTable(const HashKey& key, ProbeResult& out) {
     if (transTable == nullptr) return false;
     const uint32_t i = TableIndex(key);
     if ((TableSlot(i, 0).tag & kTagBoundMask) == kBoundEmpty) {
-        ++stats.ttReads;
+        ++tableStats.reads;
         return false;
     }
     return ProbeOccupiedIndex(key, i, out);

@@ -4,13 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "main/line_reader.h"
-#include "main/platform.h"
-#include "main/settings.h"
+#include "base/line_reader.h"
+#include "base/platform.h"
+#include "base/settings.h"
+#include "base/version.h"
+#include "game/session.h"
 #include "movegen/move_list.h"
-#include "protocol/command_loop.h"
-#include "protocol/uci_loop.h"
 #include "search/variation.h"
+#include "uci/uci_loop.h"
+#include "xboard/command_loop.h"
 
 namespace quorvel {
 
@@ -51,11 +53,6 @@ void PrintBanner() {
     std::printf("\nchess gui interface.\n\n");
     std::printf("Type 'quit' to terminate\n\n");
     std::printf("\n> ");
-}
-
-void PrintAllocationCounts() {
-    std::printf("Allocated move lists: %d\n", int(moveListCount));
-    std::printf("Allocated path moves: %d\n", int(pathMoveCount));
 }
 
 int RunEngine(int argc, const char* const* argv) {

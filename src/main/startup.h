@@ -1,17 +1,13 @@
 // The program's entry: stream set-up, the interrupt handler, the hash-size options,
-// the banner and the first prompt, the command loop, and the allocation counters.
+// the banner and the first prompt, and the command loop of the protocol chosen.
 #pragma once
 
 namespace quorvel {
-
-inline constexpr const char* kEngineVersion = "3.05wb KV";
 
 // Applies the hash-size options of the command line to the settings.
 void ReadOptions(int argc, const char* const* argv);
 
 void PrintBanner();
-
-void PrintAllocationCounts();
 
 // Everything main does; returns the exit status (always 0).
 int RunEngine(int argc, const char* const* argv);

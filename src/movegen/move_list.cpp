@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "main/memory_marks.h"
-#include "main/platform.h"
+#include "base/memory_marks.h"
+#include "base/platform.h"
 
 namespace quorvel {
 

@@ -3,12 +3,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "eval/pst.h"
 #include "position/bitboards.h"
 #include "position/keys.h"
 #include "position/move.h"
-#include "protocol/census.h"
-#include "search/ordering.h"
+#include "position/pst.h"
 
 namespace quorvel {
 
@@ -20,6 +18,8 @@ Square     kingSquare[kColourCount];
 uint8_t    sideToMove = kWhite;
 int32_t    materialTotal[kColourCount];
 int16_t    positionalScore[kColourCount];
+uint16_t   pieceValue[kPieceCodeCount];
+uint16_t   historyTable[kColourCount][kSquareSlots][kSquareSlots];
 
 Square  knightTargets[kSquareSlots][kKnightSlots];
 Square  diagonalRays[kSquareSlots][kRayDirections][kDiagonalRaySlots];

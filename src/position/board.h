@@ -81,12 +81,17 @@ struct PieceEntry {
 extern Piece      board[kBoardCells]; // piece codes, 0 empty, 0x80 off board
 extern PieceEntry pieceList[kColourCount]
                            [kMaxPiecesPerSide]; // each colour's pieces in placement order
-extern uint8_t pieceCount[kColourCount];        // used entries of each list
-extern uint8_t pieceIndex[kSquareSlots];        // list index of the piece on a square
-extern Square  kingSquare[kColourCount];        // 0 until a king is placed
-extern uint8_t sideToMove;                      // 1 White, 0 Black
-extern int32_t materialTotal[kColourCount];     // sum of pieceValue over a colour's pieces
-extern int16_t positionalScore[kColourCount];   // piece-square sum, wraps at 16 bits
+extern uint8_t  pieceCount[kColourCount];       // used entries of each list
+extern uint8_t  pieceIndex[kSquareSlots];       // list index of the piece on a square
+extern Square   kingSquare[kColourCount];       // 0 until a king is placed
+extern uint8_t  sideToMove;                     // 1 White, 0 Black
+extern int32_t  materialTotal[kColourCount];    // sum of pieceValue over a colour's pieces
+extern int16_t  positionalScore[kColourCount];  // piece-square sum, wraps at 16 bits
+extern uint16_t pieceValue[kPieceCodeCount];    // material value by piece code, 0 for non-pieces;
+                                                // the census sets it, placing and moving read it
+// The search's quiet-move counters by side, from- and to-square: a cleared board
+// starts them afresh.
+extern uint16_t historyTable[kColourCount][kSquareSlots][kSquareSlots];
 
 extern Square  knightTargets[kSquareSlots][kKnightSlots];                     // packed, 0-filled
 extern Square  diagonalRays[kSquareSlots][kRayDirections][kDiagonalRaySlots]; // 0-terminated

@@ -11,6 +11,12 @@ int         icsMode;
 int         positionEdited;
 const char* remarkPrefix   = "";
 int         separatorLines = 1;
+int         endgameReached;
+int         longCastleFlag;
+int         whiteBareKing;
+int         whiteOnlyPawns;
+int         blackBareKing;
+int         blackOnlyPawns;
 
 void ResetGameState() {
     forceMode    = 0;

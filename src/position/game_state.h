@@ -16,6 +16,14 @@ extern int         icsMode;        // tellics lines are printed while set
 extern int         positionEdited; // a position was set up with edit
 extern const char* remarkPrefix;   // put before the engine's diagnostics ("# " under a GUI)
 extern int         separatorLines; // the engine separates its messages with empty lines
+extern int         endgameReached; // the game entered the endgame; cleared by a new game
+extern int         longCastleFlag; // a long castling was typed; selects the long-castle pawn tables
+
+// What the census found about each side's material, read by the search's depth cap.
+extern int whiteBareKing;  // White has nothing but its king
+extern int whiteOnlyPawns; // White has pawns and no other piece
+extern int blackBareKing;  // Black has nothing but its king
+extern int blackOnlyPawns; // Black has pawns and no other piece
 
 // Puts the game state back to its values at process start.
 void ResetGameState();

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "main/platform.h"
+#include "base/platform.h"
 
 namespace quorvel {
 

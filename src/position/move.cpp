@@ -4,11 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "eval/pst.h"
-#include "main/settings.h"
+#include "base/settings.h"
 #include "position/bitboards.h"
 #include "position/game_state.h"
-#include "protocol/census.h"
+#include "position/pst.h"
 
 namespace quorvel {
 
@@ -20,6 +19,7 @@ uint16_t firstPlyClock;
 Move     moveStack[kPlyStackSize];
 char     moveTextStack[kPlyStackSize][kMoveTextSize];
 uint16_t pathLength;
+uint16_t startPly;
 uint16_t validPlies;
 Square   lastMoveTo;
 char     captureMark = '-';

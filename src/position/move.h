@@ -54,7 +54,9 @@ extern uint16_t firstPlyClock;            // half-moves without pawn move or cap
 extern Move     moveStack[kPlyStackSize]; // move made from each ply (below validPlies)
 extern char     moveTextStack[kPlyStackSize][kMoveTextSize]; // texts of moveStack, "" until read
 extern uint16_t pathLength;                                  // ply of the current position
-extern uint16_t validPlies;                                  // moveStack is valid below this ply
+extern uint16_t startPly;    // pathLength at the root of the current search; mate distances and
+                             // table entry ages count from it
+extern uint16_t validPlies;  // moveStack is valid below this ply
 extern Square   lastMoveTo;  // to-square of the latest move, 0 at ply 0
 extern char     captureMark; // separator of the last formatted capture
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "main/platform.h"
-#include "main/settings.h"
+#include "base/platform.h"
+#include "base/settings.h"
 #include "position/move.h"
 
 namespace quorvel {

@@ -6,7 +6,6 @@
 
 namespace quorvel {
 
-uint16_t historyTable[kColourCount][kSquareSlots][kSquareSlots];
 uint64_t historyRewards[kColourCount];
 
 namespace {

@@ -9,7 +9,6 @@
 
 namespace quorvel {
 
-extern uint16_t historyTable[kColourCount][kSquareSlots][kSquareSlots]; // quiet-move rewards
 extern uint64_t historyRewards[kColourCount]; // calls of RewardHistory for each side
 
 // Whether move x is to be searched before move y.

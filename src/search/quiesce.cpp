@@ -1,7 +1,9 @@
 #include "search/quiesce.h"
 
 #include "eval/evaluate.h"
+#include "eval/legal.h"
 #include "hash/trans_table.h"
+#include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
 #include "search/ordering.h"
@@ -9,6 +11,40 @@
 #include "search/stats.h"
 
 namespace quorvel {
+
+int16_t StandPat(int8_t ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttNodes) {
+    // The legal-move test neither reads nor changes what the probe reads or counts, so
+    // it runs between the request for the table's slots (the parent asked for them when
+    // its move list was made) and the probe itself, which then finds them in the cache.
+    const bool probe        = ttDepth == kProbeRequest;
+    const bool hasLegalMove = HasLegalMove();
+    if (probe) {
+        ProbeResult found;
+        ttDepth = kNoTableResult;
+        if (transpo && ProbeTable(keyHistory[pathLength], found)) {
+            ttDepth = found.depth;
+            ttValue = found.value;
+            ttFlag  = found.flag;
+            ttNodes = found.nodes;
+        }
+    }
+    int16_t v = Evaluate(hasLegalMove);
+    // Mate, stalemate and check scores stand as they are.
+    if (!hasLegalMove || checkCount != 0) return v;
+    if (UseTtValue && ttDepth != kNoTableResult) {
+        if (keepMethod == kKeepBigAll) {
+            stats.nodes += ttNodes;
+            stats.creditedNodes += ttNodes;
+        }
+        if (ttFlag == kBoundUpper && ttValue < v)
+            v = ttValue;
+        else if (ttFlag == kBoundLower && ttValue > v)
+            v = ttValue;
+        else if (ttFlag == kBoundExact)
+            v = ttValue;
+    }
+    return v;
+}
 
 namespace {
 // Counts a node answered without expanding moves and empties the slot.
@@ -25,7 +61,7 @@ int16_t LeafReturn(PathMove** slot, int16_t v) {
 int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth, int16_t ttValue,
     uint8_t ttFlag, uint32_t ttNodes) {
     // 1. - 3. Stand pat
-    const int16_t V = Evaluate(ttDepth, ttValue, ttFlag, ttNodes);
+    const int16_t V = StandPat(ttDepth, ttValue, ttFlag, ttNodes);
     if (V >= beta) return LeafReturn(slot, V);
     int16_t a    = alpha > V ? alpha : V;
     int16_t best = V;

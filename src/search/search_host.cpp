@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "main/line_reader.h"
+#include "base/line_reader.h"
 #include "search/clock.h"
 #include "search/stats.h"
 #include "search/think.h"

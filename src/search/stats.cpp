@@ -20,7 +20,8 @@ uint64_t CountedEntries() {
 } // namespace
 
 void ResetSearchStats() {
-    stats = SearchStats {};
+    stats      = SearchStats {};
+    tableStats = TableStats {};
 }
 
 void CheckNodeBudget() {
@@ -59,12 +60,13 @@ void PrintNodeLine(double elapsedSeconds) {
 
 void PrintTableLines() {
     const uint32_t filled = CountFilledEntries();
-    const double hitRate  = stats.ttReads == 0 ? 0.0 : stats.ttHits * 100.0 / double(stats.ttReads);
+    const double   hitRate
+        = tableStats.reads == 0 ? 0.0 : tableStats.hits * 100.0 / double(tableStats.reads);
     std::printf("%lu filled (%5.2f%%), %lu reads, %lu hits (%5.2f%%) %lu writes\n",
-        (unsigned long)filled, TableFillPercent(), (unsigned long)stats.ttReads,
-        (unsigned long)stats.ttHits, hitRate, (unsigned long)stats.ttWrites);
-    std::printf("%lu collisions, %lu expected\n", (unsigned long)stats.ttCollisions,
-        (unsigned long)ExpectedCollisions(filled + stats.ttCollisions));
+        (unsigned long)filled, TableFillPercent(), (unsigned long)tableStats.reads,
+        (unsigned long)tableStats.hits, hitRate, (unsigned long)tableStats.writes);
+    std::printf("%lu collisions, %lu expected\n", (unsigned long)tableStats.collisions,
+        (unsigned long)ExpectedCollisions(filled + tableStats.collisions));
 }
 
 void PrintGeneratorLine() {

@@ -6,16 +6,15 @@
 
 namespace quorvel {
 
+// The table's own counters (reads, hits, writes, collisions) are tableStats, beside
+// the table; ResetSearchStats clears them with these.
+
 struct SearchStats {
     uint32_t nodes;
     uint32_t creditedNodes;
     uint32_t interiorNodes;
     uint32_t leafNodes;
     uint32_t quiesNodes;
-    uint32_t ttReads;
-    uint32_t ttHits;
-    uint32_t ttWrites;
-    uint32_t ttCollisions;
     uint32_t illegalTtMoves;
 };
 

@@ -3,16 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/platform.h"
+#include "base/settings.h"
 #include "eval/legal.h"
-#include "eval/pst.h"
 #include "hash/trans_table.h"
-#include "main/platform.h"
-#include "main/settings.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
 #include "position/game_state.h"
-#include "protocol/census.h"
+#include "position/pst.h"
 #include "search/clock.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
@@ -24,7 +23,6 @@
 namespace quorvel {
 
 uint8_t   stopSearch;
-uint16_t  startPly;
 int       shortestMateFound;
 Move*     rootMoves;
 uint8_t   rootMoveCount;

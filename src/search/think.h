@@ -5,13 +5,12 @@
 
 #include <cstdint>
 
+#include "eval/evaluate.h"
 #include "position/move.h"
 #include "search/variation.h"
 
 namespace quorvel {
 
-inline constexpr int16_t kInfinity        = 16000;
-inline constexpr int16_t kMateScore       = 10000;
 inline constexpr int16_t kLostThreshold   = -9900;
 inline constexpr int     kMaxStartPly     = 455;
 inline constexpr int     kDepthCapLowered = 10;
@@ -19,7 +18,6 @@ inline constexpr int     kRootSlots       = 256;
 inline constexpr int32_t kMaxDepthLimit   = 127;
 
 extern uint8_t   stopSearch;            // raised when the search must end
-extern uint16_t  startPly;              // pathLength at the root of the current search
 extern int       shortestMateFound;     // analysis found a mate at an iteration's horizon
 extern Move*     rootMoves;             // the root moves in their current order
 extern uint8_t   rootMoveCount;         // how many

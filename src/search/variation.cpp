@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "main/memory_marks.h"
-#include "main/platform.h"
-#include "main/settings.h"
+#include "base/memory_marks.h"
+#include "base/platform.h"
+#include "base/settings.h"
 #include "position/game_state.h"
 #include "search/clock.h"
 #include "search/stats.h"

@@ -6,14 +6,14 @@
 // must agree with a recomputation.
 #include <cstring>
 
+#include "base/line_reader.h"
+#include "base/platform.h"
 #include "fuzz_support.h"
-#include "main/line_reader.h"
-#include "main/platform.h"
+#include "game/engine_turn.h"
+#include "game/pending_lines.h"
+#include "game/ponder.h"
 #include "position/board.h"
-#include "protocol/command_loop.h"
-#include "protocol/engine_turn.h"
-#include "protocol/pending_lines.h"
-#include "protocol/ponder.h"
+#include "xboard/command_loop.h"
 
 namespace {
 

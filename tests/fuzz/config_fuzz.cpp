@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "base/platform.h"
+#include "base/settings.h"
 #include "fuzz_support.h"
-#include "main/platform.h"
-#include "main/settings.h"
-#include "protocol/command_loop.h"
-#include "protocol/engine_turn.h"
+#include "game/engine_turn.h"
+#include "xboard/command_loop.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // edit with arbitrary lines, then the engine searches and moves in whatever position
 // resulted, for both sides, and takes its moves back. The first byte chooses whether
 // Black is to move when the edit begins (the GUI's a2a3 before edit).
+#include "base/line_reader.h"
+#include "base/platform.h"
 #include "fuzz_support.h"
-#include "main/line_reader.h"
-#include "main/platform.h"
+#include "game/edit.h"
+#include "game/engine_turn.h"
 #include "position/board.h"
-#include "protocol/command_loop.h"
-#include "protocol/edit.h"
-#include "protocol/engine_turn.h"
+#include "xboard/command_loop.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     quorvel::fuzz::InitialiseFuzzing();

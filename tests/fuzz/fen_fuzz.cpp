@@ -6,10 +6,10 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "game/fen.h"
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
 #include "position/board.h"
-#include "position/fen.h"
 #include "position/move.h"
 
 namespace {

@@ -4,18 +4,19 @@
 #include <filesystem>
 #include <string>
 
-#include "main/initialise.h"
-#include "main/line_reader.h"
-#include "main/platform.h"
-#include "main/settings.h"
+#include "base/line_reader.h"
+#include "base/platform.h"
+#include "base/settings.h"
+#include "game/edit.h"
+#include "game/fen.h"
+#include "game/initialise.h"
+#include "main/reset.h"
 #include "movegen/move_list.h"
 #include "position/board.h"
-#include "position/fen.h"
 #include "position/move.h"
-#include "protocol/command_loop.h"
-#include "protocol/edit.h"
 #include "search/stats.h"
 #include "search/variation.h"
+#include "xboard/command_loop.h"
 
 namespace quorvel::fuzz {
 

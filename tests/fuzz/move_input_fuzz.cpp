@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "fuzz_support.h"
+#include "game/fen.h"
+#include "game/move_input.h"
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
 #include "position/board.h"
-#include "position/fen.h"
 #include "position/move.h"
-#include "protocol/command_loop.h"
-#include "protocol/move_input.h"
+#include "xboard/command_loop.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // until quit or the end of input, with the searches kept small before every line
 // (a new game puts the depth cap back). Afterwards nothing may stay allocated and the
 // position must agree with a recomputation.
+#include "base/line_reader.h"
+#include "base/platform.h"
 #include "fuzz_support.h"
-#include "main/line_reader.h"
-#include "main/platform.h"
-#include "protocol/uci_loop.h"
+#include "uci/uci_loop.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     quorvel::fuzz::InitialiseFuzzing();

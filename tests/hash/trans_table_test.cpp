@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/platform.h"
+#include "base/settings.h"
 #include "hash/trans_table.h"
-#include "main/platform.h"
-#include "main/settings.h"
 #include "position/move.h"
 #include "search/stats.h"
 #include "search/think.h"
@@ -255,7 +255,7 @@ TEST_F(TransTableTest, ReplacementRules) {
         if (c.expected.second) {
             EXPECT_EQ(StoredValue(second), c.expected.secondValue) << c.what;
         }
-        EXPECT_EQ(stats.ttWrites, c.stores.size()) << c.what;
+        EXPECT_EQ(tableStats.writes, c.stores.size()) << c.what;
         // Every other entry stays empty.
         int occupied = 0;
         for (uint64_t i = 0; i < ttEntryCount; ++i) occupied += (transTable[i].tag & 3) != 0;
@@ -288,11 +288,11 @@ TEST_F(TransTableTest, OldEntriesGiveWay) {
     StoreTable(kB, 1, kBoundUpper, none, 2, 1, 721);
     EXPECT_EQ(Holder(TableSlot(kIndex, 0)), &kB);
     EXPECT_EQ(Holder(TableSlot(kIndex, 1)), &kA);
-    EXPECT_EQ(stats.ttCollisions, 0u);
+    EXPECT_EQ(tableStats.collisions, 0u);
     timeStamp = 0;
     StoreTable(kC, 1, kBoundUpper, none, 3, 1, 721);
     EXPECT_EQ(Holder(TableSlot(kIndex, 0)), &kB);
-    EXPECT_EQ(stats.ttCollisions, 1u);
+    EXPECT_EQ(tableStats.collisions, 1u);
 }
 
 TEST_F(TransTableTest, ProbeCountsReadsAndHits) {
@@ -306,7 +306,7 @@ TEST_F(TransTableTest, ProbeCountsReadsAndHits) {
     // Empty first slot: one read.
     EXPECT_FALSE(ProbeTable(kA, r));
     EXPECT_EQ(r.depth, -1);
-    EXPECT_EQ(stats.ttReads, 1u);
+    EXPECT_EQ(tableStats.reads, 1u);
     StoreTable(kA, 7, kBoundLower, none, 123, 4567, 0);
     StoreTable(kB, 3, kBoundUpper, none, -50, 10, 0);
     const Step steps[] = {
@@ -317,8 +317,8 @@ TEST_F(TransTableTest, ProbeCountsReadsAndHits) {
     };
     for (const Step& s : steps) {
         EXPECT_EQ(ProbeTable(*s.key, r), s.found);
-        EXPECT_EQ(stats.ttReads, s.reads);
-        EXPECT_EQ(stats.ttHits, s.hits);
+        EXPECT_EQ(tableStats.reads, s.reads);
+        EXPECT_EQ(tableStats.hits, s.hits);
     }
     ASSERT_TRUE(ProbeTable(kA, r));
     EXPECT_EQ(r.depth, 7);
@@ -327,9 +327,9 @@ TEST_F(TransTableTest, ProbeCountsReadsAndHits) {
     EXPECT_EQ(r.nodes, 4567u);
     // The one-slot table reads once on a miss.
     twoLevelTable        = 0;
-    const uint32_t reads = stats.ttReads;
+    const uint32_t reads = tableStats.reads;
     EXPECT_FALSE(ProbeTable(kB, r));
-    EXPECT_EQ(stats.ttReads, reads + 1);
+    EXPECT_EQ(tableStats.reads, reads + 1);
     twoLevelTable = 1;
     // A depth above 31 is stored as 31.
     StoreTable(kA, 45, kBoundExact, none, 0, 1, 0);

@@ -21,23 +21,24 @@
 #include <tuple>
 #include <vector>
 
+#include "base/line_reader.h"
+#include "base/platform.h"
+#include "base/settings.h"
+#include "game/engine_turn.h"
+#include "game/fen.h"
+#include "game/initialise.h"
 #include "hash/trans_table.h"
-#include "main/initialise.h"
-#include "main/line_reader.h"
-#include "main/platform.h"
-#include "main/settings.h"
+#include "main/reset.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
 #include "position/board.h"
-#include "position/fen.h"
 #include "position/move.h"
-#include "protocol/command_loop.h"
-#include "protocol/engine_turn.h"
 #include "search/think.h"
 #include "search/variation.h"
 #include "support/capture.h"
 #include "support/test_support.h"
+#include "xboard/command_loop.h"
 
 namespace quorvel::test {
 namespace {

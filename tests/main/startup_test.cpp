@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "main/settings.h"
+#include "base/settings.h"
+#include "game/session.h"
 #include "main/startup.h"
 #include "movegen/move_list.h"
 #include "search/variation.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "game/fen.h"
 #include "movegen/attacks.h"
 #include "position/board.h"
-#include "position/fen.h"
 #include "position/move.h"
 #include "position/square_names.h"
 #include "support/capture.h"

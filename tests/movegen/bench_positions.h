@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "position/fen.h"
+#include "game/fen.h"
 
 namespace quorvel::bench {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "eval/legal.h"
+#include "game/fen.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
 #include "position/board.h"
-#include "position/fen.h"
 #include "position/move.h"
 #include "position/square_names.h"
 #include "support/capture.h"

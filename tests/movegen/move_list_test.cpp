@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "main/memory_marks.h"
+#include "base/memory_marks.h"
 #include "movegen/move_list.h"
 #include "search/variation.h"
 #include "support/test_support.h"

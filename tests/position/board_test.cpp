@@ -3,13 +3,13 @@
 
 #include <vector>
 
-#include "eval/pst.h"
+#include "game/census.h"
+#include "game/fen.h"
 #include "position/board.h"
-#include "position/fen.h"
 #include "position/keys.h"
 #include "position/move.h"
+#include "position/pst.h"
 #include "position/square_names.h"
-#include "protocol/census.h"
 #include "support/capture.h"
 #include "support/test_support.h"
 

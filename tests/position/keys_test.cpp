@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "main/platform.h"
+#include "base/platform.h"
 #include "position/board.h"
 #include "position/keys.h"
 #include "support/capture.h"

@@ -10,20 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "eval/pst.h"
-#include "main/settings.h"
+#include "base/settings.h"
+#include "game/engine_turn.h"
+#include "game/fen.h"
+#include "game/move_input.h"
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
 #include "position/board.h"
-#include "position/fen.h"
 #include "position/keys.h"
 #include "position/move.h"
+#include "position/pst.h"
 #include "position/square_names.h"
-#include "protocol/command_loop.h"
-#include "protocol/engine_turn.h"
-#include "protocol/move_input.h"
 #include "support/capture.h"
 #include "support/test_support.h"
+#include "xboard/command_loop.h"
 
 namespace quorvel::test {
 namespace {

@@ -3,8 +3,8 @@
 // an iteration only when it is expected to end in time.
 #include <gtest/gtest.h>
 
-#include "main/initialise.h"
-#include "main/settings.h"
+#include "base/settings.h"
+#include "main/reset.h"
 #include "position/move.h"
 #include "search/clock.h"
 

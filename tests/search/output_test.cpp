@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "main/platform.h"
+#include "base/platform.h"
 #include "search/search_setup.h"
 
 namespace quorvel::test {
@@ -156,18 +156,18 @@ TEST(StatisticsOutput, ReportLinesInOrderWithTheCounters) {
                 << r.output;
             EXPECT_EQ(std::stoul(m[1]), CountFilledEntries());
             EXPECT_NEAR(std::stod(m[2]), TableFillPercent(), 0.005);
-            EXPECT_EQ(std::stoul(m[3]), stats.ttReads);
-            EXPECT_EQ(std::stoul(m[4]), stats.ttHits);
-            EXPECT_NEAR(std::stod(m[5]), stats.ttHits * 100.0 / stats.ttReads, 0.005);
-            EXPECT_EQ(std::stoul(m[6]), stats.ttWrites);
+            EXPECT_EQ(std::stoul(m[3]), tableStats.reads);
+            EXPECT_EQ(std::stoul(m[4]), tableStats.hits);
+            EXPECT_NEAR(std::stod(m[5]), tableStats.hits * 100.0 / tableStats.reads, 0.005);
+            EXPECT_EQ(std::stoul(m[6]), tableStats.writes);
             // The root store is counted and fills an entry.
-            EXPECT_GT(stats.ttWrites, 0u);
+            EXPECT_GT(tableStats.writes, 0u);
             ASSERT_TRUE(std::regex_match(
                 lines.at(i++), m, std::regex(R"((\d+) collisions, (\d+) expected)")))
                 << r.output;
-            EXPECT_EQ(std::stoul(m[1]), stats.ttCollisions);
+            EXPECT_EQ(std::stoul(m[1]), tableStats.collisions);
             EXPECT_EQ(
-                std::stoul(m[2]), ExpectedCollisions(CountFilledEntries() + stats.ttCollisions));
+                std::stoul(m[2]), ExpectedCollisions(CountFilledEntries() + tableStats.collisions));
         }
         ASSERT_TRUE(std::regex_match(
             lines.at(i++), m, std::regex(R"((\d+) moves in (\d+) times \(([ \d]\d\.\d\d)\))")))

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <regex>
 
-#include "main/line_reader.h"
+#include "base/line_reader.h"
 #include "search/search_host.h"
 #include "search/search_setup.h"
 

@@ -15,7 +15,7 @@ constexpr int16_t kFull = 16000;
 // Plain capture minimax: the stand-pat value or the best capture (every evasion in
 // check), with no window at all.
 int16_t CaptureMinimax() {
-    const int16_t     v     = Evaluate(kNoTableResult, 0, 0, 0);
+    const int16_t     v     = StandPat(kNoTableResult, 0, 0, 0);
     Move*             list  = nullptr;
     const uint8_t     count = GenerateCaptures(list);
     std::vector<Move> moves(list, list + count);
@@ -77,7 +77,7 @@ TEST(Quiesce, FullWindowEqualsPlainCaptureMinimax) {
             EXPECT_EQ(-CaptureMinimax(), expect);
             UnmakeMove();
         } else {
-            EXPECT_EQ(expect, Evaluate(kNoTableResult, 0, 0, 0));
+            EXPECT_EQ(expect, StandPat(kNoTableResult, 0, 0, 0));
         }
         FreePath(slot);
     }
@@ -87,7 +87,7 @@ TEST(Quiesce, InCheckEverySearchedEvasionAndNoStandPat) {
     const char* fen = "4k2r/8/8/8/8/8/2n5/Q3K3 w - - 0 1";
     SetUpSearch(fen);
     transpo = 0;
-    ASSERT_EQ(Evaluate(kNoTableResult, 0, 0, 0), -kFull);
+    ASSERT_EQ(StandPat(kNoTableResult, 0, 0, 0), -kFull);
     Move*         list  = nullptr;
     const uint8_t count = GenerateCaptures(list);
     ReleaseMoveList(list);
@@ -124,7 +124,7 @@ TEST(Quiesce, LeavesEmptyTheSlot) {
         SCOPED_TRACE(c.name);
         SetUpSearch(c.fen);
         transpo              = 0;
-        const int16_t v      = Evaluate(kNoTableResult, 0, 0, 0);
+        const int16_t v      = StandPat(kNoTableResult, 0, 0, 0);
         PathMove*     slot   = NewPathMove(LegalMoves().front());
         slot->next           = NewPathMove(LegalMoves().back());
         const uint16_t paths = pathMoveCount;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <regex>
 
-#include "main/line_reader.h"
+#include "base/line_reader.h"
 #include "search/ordering.h"
 #include "search/root_order.h"
 #include "search/search_host.h"

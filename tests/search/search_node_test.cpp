@@ -417,7 +417,7 @@ std::vector<std::pair<Move, int16_t>> ChildValues() {
     std::vector<std::pair<Move, int16_t>> values;
     for (const Move& m : LegalMoves()) {
         MakeMove(m);
-        values.push_back({ m, int16_t(-Evaluate(kNoTableResult, 0, 0, 0)) });
+        values.push_back({ m, int16_t(-StandPat(kNoTableResult, 0, 0, 0)) });
         UnmakeMove();
     }
     return values;

@@ -7,23 +7,23 @@
 
 #include <string>
 
+#include "base/settings.h"
 #include "eval/evaluate.h"
-#include "eval/pst.h"
+#include "game/census.h"
+#include "game/fen.h"
 #include "hash/trans_table.h"
-#include "main/settings.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
-#include "position/fen.h"
 #include "position/move.h"
-#include "protocol/census.h"
-#include "protocol/command_loop.h"
+#include "position/pst.h"
 #include "search/clock.h"
 #include "search/stats.h"
 #include "search/think.h"
 #include "search/variation.h"
 #include "support/capture.h"
 #include "support/test_support.h"
+#include "xboard/command_loop.h"
 
 namespace quorvel::test {
 

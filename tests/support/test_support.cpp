@@ -15,13 +15,13 @@
 #include <thread>
 #include <unistd.h>
 
-#include "eval/pst.h"
-#include "main/settings.h"
+#include "base/settings.h"
+#include "game/engine_turn.h"
+#include "game/fen.h"
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
-#include "position/fen.h"
-#include "protocol/command_loop.h"
-#include "protocol/engine_turn.h"
+#include "position/pst.h"
+#include "xboard/command_loop.h"
 
 namespace quorvel::test {
 

@@ -1,0 +1,202 @@
+#include "game/engine_turn.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/settings.h"
+#include "game/census.h"
+#include "game/edit.h"
+#include "game/ponder.h"
+#include "game/session.h"
+#include "position/board.h"
+#include "position/game_state.h"
+#include "search/clock.h"
+#include "search/search_host.h"
+#include "search/think.h"
+
+namespace quorvel {
+
+int resignCount;
+int drawOffered;
+int futileAnnounced;
+
+namespace {
+
+constexpr int16_t kOwnMateScore      = 9999;
+constexpr int     kDrawOfferMoves    = 240;
+constexpr int16_t kDrawAcceptScore   = -300;
+constexpr int     kOfferClearings[5] = { 300, 320, 340, 360, 380 };
+
+// A position the engine can neither search nor play in: one that is no legal chess
+// position (tested before every search, since a colour word can turn a legal set-up
+// into one with the side not to move in check), one that stands for a refused
+// set-up, or a game whose path is full.
+bool Playable() {
+    return !setUpRefused && PositionIsPlayable();
+}
+
+bool RefuseUnplayable() {
+    if (!Playable()) {
+        std::printf("Error (position not playable): edit a legal position first\n");
+    } else if (pathLength >= kMaxGamePly) {
+        std::printf("Error (game too long): no more moves\n");
+    } else {
+        return false;
+    }
+    forceMode    = 1;
+    computerSide = kBlack;
+    return true;
+}
+
+void AnnounceEndgame() {
+    if (analyzeMode) return;
+    if (UpdateEndgameFlag()) std::printf("\n[Quorvel] endgame reached\n");
+}
+
+// Returns true when the engine resigns.
+bool ConsiderResigning() {
+    if (!settings.useResign || analyzeMode) return false;
+    if (int64_t(bestScore) < -int64_t(settings.resignThreshold)
+        && resignCount < settings.resignCountLimit) {
+        std::printf(
+            "[quorvel] score is %d | concede score is -%d\n", bestScore, settings.resignThreshold);
+        if (icsMode)
+            std::printf("tellics whisper [quorvel] score is %d | concede score is -%d\n", bestScore,
+                settings.resignThreshold);
+        ++resignCount;
+        if (resignCount == settings.resignCountLimit) {
+            std::printf("resign\n");
+            if (icsMode) std::printf("tellics say I resign\n");
+            return true;
+        }
+    } else {
+        resignCount = 0;
+    }
+    return false;
+}
+
+void Announce(const Move& move) {
+    FormatMoveText(move, commandWord);
+    if (settings.coordinateMoves) {
+        char coordinates[kMoveTextSize];
+        FormatCoordinateMove(move, coordinates);
+        std::printf("move %s\n", coordinates);
+    } else {
+        std::printf("move %s\n", commandWord);
+    }
+    if (icsMode) std::printf("tellics whisper kibitz %s\n", commandWord);
+    std::printf("\nbest move score = %0.2f\n", bestScore / 100.0);
+    if (icsMode) std::printf("tellics whisper kibitz best move score = %0.2f\n", bestScore / 100.0);
+}
+
+void OfferDraw() {
+    std::printf("\noffer draw\n");
+    if (icsMode) std::printf("tellics say offer draw\n");
+}
+
+void ConsiderDrawOffers() {
+    if (!settings.useDrawOffer || analyzeMode) return;
+    const int n       = receivedMoveCount;
+    const int pending = drawOffered;
+    if (n >= kDrawOfferMoves && bestScore <= 0 && pending == 0) {
+        OfferDraw();
+        drawOffered = 1;
+    } else if (futilePosition && !futileAnnounced) {
+        std::printf("\n[Quorvel] futile position\n");
+        OfferDraw();
+        futileAnnounced = 1;
+    }
+    for (int clearing : kOfferClearings)
+        if (n == clearing) drawOffered = 0;
+}
+
+} // namespace
+
+bool EndgameAnnouncementDue() {
+    return !analyzeMode && EndgameDue();
+}
+
+int8_t TurnDepth() {
+    return int8_t(settings.maxSearchDepth) == 0 ? 1 : int8_t(settings.maxSearchDepth);
+}
+
+bool EngineTurn() {
+    // After a ponder hit the position was prepared (no endgame announcement was due,
+    // the census ran) and searched on the opponent's time: that search goes on.
+    const bool ponderHit = TakePonderHit();
+    if (RefuseUnplayable()) {
+        DropSearch();
+        return false;
+    }
+    // 1. - 3. Endgame, census, search
+    Move move = {};
+    if (ponderHit) {
+        ResumeSearch(move, bestScore);
+    } else {
+        AnnounceEndgame();
+        MaterialCensus();
+        Think(TurnDepth(), move, bestScore);
+    }
+    EndIfQuitHeard();
+    // 4. No move: mate or stalemate was announced by the driver, or the game ended
+    // while the engine thought
+    if (move.from == kNoSquare || SearchWasAborted()) return false;
+    // 5. - 6. Resignation and the insufficient-material claim
+    if (ConsiderResigning()) return true;
+    if (insufficientMaterial && settings.useInsufDraw) {
+        std::printf("[Quorvel] claiming draw (insufficient material)\n");
+        std::printf("game is a draw\n");
+        return true;
+    }
+    // 7. - 8. Announcement and the engine's own mate
+    Announce(move);
+    if (bestScore == kOwnMateScore) {
+        std::printf("\ncomputer mates\n");
+        MakeMove(move); // the GUI's board shows the mate: a later undo starts from it
+        computerSide = kBlack;
+        forceMode    = 1;
+        return false;
+    }
+    // 9. - 10. Draw offers, then the move is played
+    ConsiderDrawOffers();
+    MakeMove(move);
+    NotePonderPosition();
+    return false;
+}
+
+void ResetTurnState() {
+    endgameReached = resignCount = drawOffered = futileAnnounced = 0;
+
+    bestScore = 0;
+}
+
+bool AnswerDrawOffer() {
+    return drawOffered || bestScore <= kDrawAcceptScore;
+}
+
+void HandleDrawOffer() {
+    if (AnswerDrawOffer()) {
+        OfferDraw();
+        return;
+    }
+    // Under a GUI any line with these words reads as an offer: decline by saying nothing.
+    if (xboardMode) return;
+    std::printf("\ndraw offer declined!\n");
+    std::printf("Quorvel is still optimistic about it's chances\n");
+    std::printf("to win!\n");
+    if (icsMode) {
+        std::printf("tellics say draw offer declined!\n");
+        std::printf("tellics say still optimistic about my chances\n");
+    }
+}
+
+void AnalyzePosition(int depth) {
+    if (!Playable()) {
+        std::printf("Error (position not playable): edit a legal position first\n");
+        return;
+    }
+    Move move = {};
+    Think(int8_t(depth), move, bestScore);
+}
+
+} // namespace quorvel

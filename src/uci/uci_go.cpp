@@ -1,0 +1,145 @@
+#include "uci/uci_go.h"
+
+#include <sstream>
+
+#include "base/settings.h"
+#include "game/census.h"
+#include "movegen/generate.h"
+#include "movegen/move_list.h"
+#include "position/game_state.h"
+#include "search/clock.h"
+#include "search/search_host.h"
+#include "search/stats.h"
+#include "search/think.h"
+#include "uci/uci_output.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr int8_t  kGameDepth        = 80; // the depth limit of a new game's searches
+constexpr int8_t  kAnalysisDepth    = 96; // analysis runs until the host stops it
+constexpr int32_t kMsPerCentisecond = 10;
+
+struct NumberWord {
+    const char* word;
+    int32_t GoLimits::*field;
+};
+constexpr NumberWord kNumberWords[]
+    = { { "wtime", &GoLimits::wtime }, { "btime", &GoLimits::btime }, { "winc", &GoLimits::winc },
+          { "binc", &GoLimits::binc }, { "movestogo", &GoLimits::movestogo },
+          { "movetime", &GoLimits::movetime }, { "depth", &GoLimits::depth } };
+
+// Reads a number word's value, saturating at the 32-bit range; a word that is no
+// number is not consumed.
+bool ReadNumber(std::istringstream& in, int64_t& value) {
+    const std::streampos at = in.tellg();
+    std::string          word;
+    int32_t              v = 0;
+    if (!(in >> word) || !ParseInt(word.c_str(), v)) {
+        in.clear();
+        in.seekg(at);
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+bool HasLegalMove() {
+    Move*         list  = nullptr;
+    const uint8_t count = GenerateMoves(list);
+    ReleaseMoveList(list);
+    return count != 0;
+}
+
+} // namespace
+
+void ReportUciVariation(int depth, int score, const PathMove* chain, VariationEvent event) {
+    if (event != VariationEvent::kFailHigh && event != VariationEvent::kFailLow)
+        PrintUciIteration(depth, score, chain);
+}
+
+GoLimits ReadGoLimits(const std::string& arguments) {
+    GoLimits           limits;
+    std::istringstream in(arguments);
+    for (std::string word; in >> word;) {
+        if (word == "infinite") {
+            limits.infinite = true;
+            continue;
+        }
+        if (word == "ponder") {
+            limits.ponder = true;
+            continue;
+        }
+        int64_t value = 0;
+        if (word == "nodes") {
+            if (ReadNumber(in, value)) limits.nodes = value < 0 ? 0 : value;
+            continue;
+        }
+        for (const NumberWord& number : kNumberWords)
+            if (word == number.word && ReadNumber(in, value)) limits.*number.field = int32_t(value);
+    }
+    return limits;
+}
+
+bool AnalysesUntilStop(const GoLimits& limits) {
+    // Only the opponent's clock bounds nothing: the side to move has no limit either.
+    const int32_t own = sideToMove == kWhite ? limits.wtime : limits.btime;
+    return limits.infinite
+        || (own == kNoLimit && limits.movetime == kNoLimit && limits.depth == kNoLimit
+            && limits.nodes == kNoLimit);
+}
+
+bool SearchesUntilStop(const GoLimits& limits) {
+    return limits.ponder || AnalysesUntilStop(limits);
+}
+
+int8_t ApplyGoLimits(const GoLimits& limits) {
+    nodeLimit = limits.nodes == kNoLimit        ? kNoNodeLimit
+        : limits.nodes >= int64_t(kNoNodeLimit) ? kNoNodeLimit - 1
+                                                : uint32_t(limits.nodes);
+    if (AnalysesUntilStop(limits)) {
+        ApplyAnalyzeBudget();
+        return kAnalysisDepth;
+    }
+    // Each go brings its own control: a time per move of an earlier go ends here, and
+    // the side to move's increment and the moves to go are those of this go.
+    const int32_t own = sideToMove == kWhite ? limits.wtime : limits.btime;
+    ApplyLevelCommand({ 0, sideToMove == kWhite ? limits.winc : limits.binc, limits.movestogo });
+    if (limits.ponder)
+        ApplyAnalyzeBudget(); // until the hit
+    else if (limits.movetime != kNoLimit)
+        ApplyMoveTimeCommand(limits.movetime);
+    else if (own != kNoLimit)
+        ApplyTimeCommand(own / kMsPerCentisecond);
+    else
+        ApplyDepthOnlyBudget();
+    if (limits.depth == kNoLimit) return kGameDepth;
+    return int8_t(limits.depth < 1          ? 1
+            : limits.depth > kAnalysisDepth ? kAnalysisDepth
+                                            : limits.depth);
+}
+
+GoResult SearchForGo(const GoLimits& limits) {
+    GoResult result;
+    if (!HasLegalMove()) return result;
+    // A ponder search follows the rules of the search it becomes at the hit.
+    analyzeMode = AnalysesUntilStop(limits) ? 1 : 0;
+    if (!analyzeMode) UpdateEndgameFlag();
+    MaterialCensus();
+    const int8_t depth = ApplyGoLimits(limits);
+    int16_t      score = 0;
+    Think(depth, result.best, score);
+    result.ponder = expectedReply;
+    nodeLimit     = kNoNodeLimit;
+    analyzeMode   = 0;
+    return result;
+}
+
+void ApplyPonderHit(GoLimits limits) {
+    limits.ponder = false;
+    ApplyGoLimits(limits);
+    RestartSearchClock();
+}
+
+} // namespace quorvel

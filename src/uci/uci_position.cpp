@@ -1,0 +1,108 @@
+#include "uci/uci_position.h"
+
+#include <cctype>
+#include <sstream>
+
+#include "game/fen.h"
+#include "movegen/generate.h"
+#include "movegen/move_list.h"
+#include "uci/uci_output.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kFenFields       = 6;
+constexpr int kHalfMoveField   = 4; // the fifty-move counter, counted from 0
+constexpr int kFiftyMovePlies  = 100;
+constexpr int kLastPlayablePly = kMaxGamePly - 1; // the search needs the ply stack above
+constexpr int kDecimalBase     = 10;
+
+// Starts the path at the FEN's fifty-move count: the plies before it hold keys that
+// no position has, so that repetitions cannot reach into them, and the latest
+// irreversible move stays at ply 0.
+void StartPathAtHalfMoveCount(int halfMoves) {
+    if (halfMoves <= 0) return;
+    const int h         = halfMoves < kFiftyMovePlies ? halfMoves : kFiftyMovePlies;
+    keyHistory[h]       = keyHistory[0];
+    castleRights[h]     = castleRights[0];
+    epSquare[h]         = epSquare[0];
+    lastIrreversible[h] = 0;
+    for (int i = 0; i < h; ++i) keyHistory[i] = HashKey { 0, 0 };
+    pathLength = uint16_t(h);
+}
+
+int HalfMoveCount(const std::vector<std::string>& fields) {
+    if (int(fields.size()) <= kHalfMoveField) return 0;
+    int count = 0;
+    for (char c : fields[kHalfMoveField]) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+        if (count < kFiftyMovePlies) count = count * kDecimalBase + (c - '0');
+    }
+    return count;
+}
+
+bool LoadGameStart(const std::vector<std::string>& fields, std::string& error) {
+    std::string fen;
+    for (const std::string& field : fields) fen += (fen.empty() ? "" : " ") + field;
+    bool loaded = false;
+    // The loader's board set-up prints a line feed; it must not reach the host.
+    RunWithRemarksAsInfo([&] { loaded = LoadFen(fen, error); });
+    if (loaded) StartPathAtHalfMoveCount(HalfMoveCount(fields));
+    return loaded;
+}
+
+} // namespace
+
+bool FindCoordinateMove(const std::string& word, Move& move) {
+    std::string wanted;
+    for (char c : word) wanted += char(std::tolower(static_cast<unsigned char>(c)));
+    Move*         list  = nullptr;
+    const uint8_t count = GenerateMoves(list);
+    bool          found = false;
+    for (int i = 0; i < count && !found; ++i) {
+        if (UciMoveText(list[i]) != wanted) continue;
+        move  = list[i];
+        found = true;
+    }
+    ReleaseMoveList(list);
+    return found;
+}
+
+void SetUciPosition(const std::string& arguments) {
+    std::istringstream       in(arguments);
+    std::string              word;
+    std::vector<std::string> fields;
+    in >> word;
+    if (word == "startpos") {
+        std::istringstream start(kStartFen);
+        for (std::string field; start >> field;) fields.push_back(field);
+        in >> word;
+    } else if (word == "fen") {
+        while (in >> word && word != "moves")
+            if (int(fields.size()) < kFenFields) fields.push_back(word);
+    } else {
+        PrintInfoString("position needs startpos or fen, not '" + word + "'");
+        return;
+    }
+    std::string error;
+    if (!LoadGameStart(fields, error)) {
+        PrintInfoString("illegal FEN (" + error + "); the position stays as it was");
+        return;
+    }
+    if (word != "moves") return;
+    while (in >> word) {
+        Move move {};
+        if (pathLength >= kLastPlayablePly) {
+            PrintInfoString("game too long: moves from " + word + " on are left out");
+            return;
+        }
+        if (!FindCoordinateMove(word, move)) {
+            PrintInfoString("illegal move " + word + ": it and the moves after it are left out");
+            return;
+        }
+        MakeMove(move);
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,167 @@
+// UCI conversations: the handshake, readiness, the commands during and after a
+// search, and the choice of protocol by the first command, in-process and through
+// the real binary.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "main/reset.h"
+#include "support/paced_engine.h"
+#include "support/test_support.h"
+#include "uci/uci_session.h"
+
+namespace quorvel::test {
+namespace {
+
+class UciConversation : public UciSession { };
+
+// Finds the texts in this order; returns the first missing one, or "".
+std::string MissingInOrder(const std::string& text, const std::vector<std::string>& wanted) {
+    size_t at = 0;
+    for (const std::string& w : wanted) {
+        const size_t found = text.find(w, at);
+        if (found == std::string::npos) return w;
+        at = found + w.size();
+    }
+    return "";
+}
+
+struct Conversation {
+    const char*              name;
+    const char*              heard; // input waiting when the lines run: read during a search
+    std::vector<std::string> lines;
+    std::vector<std::string> replies; // in this order
+    const char*              absent;  // a text the replies must not hold, "" for none
+};
+
+TEST_F(UciConversation, RepliesInOrder) {
+    std::string flood; // more lines during one search than are kept for after it
+    for (int i = 0; i < 300; ++i) flood += "position startpos\n";
+    flood += "stop\n";
+    const Conversation kConversations[] = {
+        { "handshake", "", { "uci" },
+            { "id name Quorvel 3.05wb KV\nid author Orlavin\n",
+                "option name Hash type spin default 10 min 2 max 160\n",
+                "option name Clear Hash type button\n",
+                "option name Ponder type check default false\n",
+                "option name Keep Method type combo default Big1 var New var Old var Deep var "
+                "Big1 var BigAll\n",
+                "option name pawn_value type spin default 80 min 1 max 500\n", "uciok\n" },
+            "readyok" },
+        { "isready prepares the game", "", { "isready", "isready" },
+            { "info string No quorvel.ini file found - setting internal default values.\n",
+                "info string Initializing transposition table (524288 entries * 20) --> "
+                "10485760 bytes\n",
+                "readyok\nreadyok\n" },
+            "" },
+        { "stop ends go infinite", "stop\n", { "position startpos", "go infinite" },
+            { "info depth 1 score cp ", "bestmove " }, "" },
+        { "isready answered during a search", "isready\nstop\n",
+            { "position startpos moves e2e4 e7e5", "go infinite" }, { "readyok\n", "bestmove " },
+            "" },
+        { "stop ends a long timed search", "stop\n",
+            { "position startpos", "go wtime 3600000 btime 3600000" }, { "bestmove " }, "" },
+        { "quit during a search owes no move", "quit\n", { "position startpos", "go infinite" },
+            { "info depth 1 " }, "bestmove" },
+        { "ponderhit makes pondering the timed search", "ponderhit\n",
+            { "position startpos moves e2e4 e7e5", "go ponder wtime 2000 btime 2000" },
+            { "info depth 1 ", "bestmove " }, "" },
+        { "stop ends pondering", "stop\n",
+            { "position startpos moves e2e4", "go ponder wtime 600000 btime 600000" },
+            { "info depth 1 ", "bestmove " }, "" },
+        { "lines kept from a search are bounded", flood.c_str(),
+            { "position startpos", "go infinite" },
+            { "info string too many lines during the search; left out: position startpos\n",
+                "bestmove " },
+            "" },
+        { "stop without legal moves", "stop\n",
+            { "position fen k7/1R6/1K6/8/8/8/8/8 b - - 0 1", "go infinite" }, { "bestmove 0000\n" },
+            "info depth" },
+        { "stop and ponderhit outside a search", "", { "stop", "ponderhit", "debug on" }, {},
+            "bestmove" },
+        { "unknown command", "", { "xboard", "  " }, { "info string unknown command 'xboard'\n" },
+            "" },
+        { "clear hash", "", { "isready", "setoption name Clear Hash" },
+            { "readyok\ninfo string transposition table cleared\n" }, "" },
+    };
+    for (const Conversation& c : kConversations) {
+        SCOPED_TRACE(c.name);
+        ResetEngineStateQuietly();
+        Hear(c.heard);
+        std::string reply;
+        for (const std::string& line : c.lines) reply += Lines({ line });
+        EXPECT_EQ(MissingInOrder(reply, c.replies), "") << reply;
+        if (*c.absent) {
+            EXPECT_EQ(reply.find(c.absent), std::string::npos) << reply;
+        }
+        EXPECT_TRUE(OnlyUciLines(reply)) << reply;
+    }
+}
+
+// The real binary: the first command chooses the protocol, lines heard during a search
+// that are not answered at once are handled after its best move, quit during a search
+// ends the process at once, and the end of input lets a search give its move.
+TEST(UciBinary, FirstCommandChoosesTheProtocol) {
+    struct Run {
+        const char*              name;
+        const char*              input;
+        std::vector<std::string> replies;
+        const char*              absent;
+    };
+    const Run kRuns[] = {
+        { "a whole game's commands",
+            "\n\nuci\nisready\nucinewgame\nposition startpos moves e2e4\ngo infinite\nisready\n"
+            "position startpos moves d2d4\nstop\ngo depth 2\n",
+            { "uciok\n", "readyok\n", "readyok\n", "bestmove ", "info depth 2 ", "bestmove " },
+            "feature" },
+        { "quit during a search", "uci\nposition startpos\ngo infinite\nquit\n", { "uciok\n" },
+            "bestmove" },
+        { "end of input stops go infinite", "uci\nposition startpos\ngo infinite\n",
+            { "uciok\n", "bestmove " }, "feature" },
+        // Searches with no limit for the side to move run until stop, as go infinite does.
+        { "end of input stops a go with only the opponent's clock",
+            "uci\nposition startpos moves e2e4\ngo wtime 100\n", { "uciok\n", "bestmove " },
+            "feature" },
+        { "end of input stops a ponder search hit with no limit of its own",
+            "uci\nposition startpos\ngo ponder\nponderhit\n", { "uciok\n", "bestmove " },
+            "feature" },
+        { "xboard first keeps xboard", "xboard\nuci\nprotover 2\nquit\n",
+            { "feature done=0\n", "feature done=1\n" }, "uciok" },
+    };
+    for (const Run& r : kRuns) {
+        SCOPED_TRACE(r.name);
+        const RunResult result = RunEngine(r.input);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(MissingInOrder(result.output, r.replies), "") << result.output;
+        EXPECT_EQ(result.output.find(r.absent), std::string::npos) << result.output;
+        if (r.replies[0] == "uciok\n") {
+            // After the banner's prompt, on a line of its own, only UCI lines.
+            const size_t start = result.output.find("\n> \nid name ") + 4;
+            ASSERT_LT(start, result.output.size()) << result.output;
+            EXPECT_TRUE(OnlyUciLines(result.output.substr(start))) << result.output;
+            EXPECT_NE(
+                result.output.find("info string Allocated move lists: 0\n"), std::string::npos);
+        }
+    }
+}
+
+// Pondering waits for the host: on a clock that would end a search within a few
+// milliseconds, no move comes until ponderhit, and then it comes by itself.
+TEST(UciBinary, PonderingWaitsForTheHit) {
+    PacedEngine engine;
+    engine.Send("uci");
+    ASSERT_TRUE(engine.WaitFor("uciok\n", 0));
+    engine.Send("position startpos moves e2e4 e7e5");
+    const size_t start = engine.Mark();
+    engine.Send("go ponder wtime 200 btime 200");
+    ASSERT_TRUE(engine.WaitFor("info depth 1 ", start));
+    engine.Pause(0.5);
+    EXPECT_EQ(engine.Since(start).find("bestmove"), std::string::npos) << engine.Since(start);
+    engine.Send("ponderhit");
+    EXPECT_TRUE(engine.WaitFor("bestmove ", start));
+    engine.Send("quit");
+    EXPECT_EQ(engine.WaitForExit(), 0);
+}
+
+} // namespace
+} // namespace quorvel::test
