@@ -51,7 +51,7 @@ inline constexpr int64_t kIterationReachFactor = 2;
 // when the last two iterations were too short to measure it, and the range the
 // measured factor is held in.
 inline constexpr int64_t kDefaultGrowth         = 5;
-inline constexpr int64_t kMinGrowth             = 2;
+inline constexpr int64_t kMinGrowth             = 3;
 inline constexpr int64_t kMaxGrowth             = 8;
 inline constexpr int64_t kMeasurableIterationMs = 10;
 // What a fixed time per move keeps back for the GUI.
