@@ -59,7 +59,7 @@ inline constexpr int64_t kMoveTimeMarginMs = 100;
 // A hard limit that no clock sets.
 inline constexpr int64_t kNoHardLimit = INT64_MAX;
 
-extern int32_t moveTimeBudget;       // milliseconds the next search may start iterations in
+extern int32_t moveTimeBudget;       // the share that time, st, sd, analyze and go set (ms)
 extern int32_t engineClock;          // engine's clock from time (centiseconds), base from level
 extern int32_t clockIncrement;       // the increment from level
 extern int     receivedMoveCount;    // moves accepted from the GUI, plus one per black; go reads it

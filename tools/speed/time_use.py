@@ -17,7 +17,7 @@ the clocks kept by this script (a time is from the go to the bestmove line), fro
 positions of tools/speed/openings.fen. Not run by CI: it takes many minutes.
 
   tools/speed/time_use.py [--engine PATH] [--games N] [--opponent NAME] [--out DIR]
-                          [--controls NAME,...]
+                          [--controls NAME,...] [--read NAME=DIR ...]
 
 The controls (all by default): 40in20s, 1min, 2s+0.1s, 1s+1s, 2min+1s, 40in1min (xboard)
 and uci-40in1min (UCI movestogo).
@@ -187,6 +187,21 @@ def uci_control(engine, control, games):
     return moves, losses
 
 
+def describe_folder(name, folder):
+    """Reads the debug logs and records that tools/match.py left in folder."""
+    moves, losses = [], 0
+    for base, _, files in sorted(os.walk(folder)):
+        for log_name in sorted(files):
+            if log_name.startswith("xboard-debug") and log_name.endswith(".log"):
+                text = open(os.path.join(base, log_name), errors="replace").read()
+                moves += [dict(m, game=(base, log_name, m["game"])) for m in match.time_use(text)]
+            if log_name.endswith(".pgn"):
+                games = match.parse_pgn(open(os.path.join(base, log_name)).read())
+                losses += sum(1 for g in games if match.classify(g) == ("loss", "time forfeit"))
+    description, per_control, _ = XBOARD_CONTROLS[name]
+    return describe(description, moves, per_control, losses)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -196,14 +211,20 @@ def main():
     parser.add_argument("--out", help="folder for the matches (default: a new temp folder)")
     parser.add_argument("--controls", default=",".join(list(XBOARD_CONTROLS) + list(UCI_CONTROLS)),
                         help="comma-separated names of the controls to play")
+    parser.add_argument("--read", action="append", default=[], metavar="NAME=DIR",
+                        help="also describe the finished tools/match.py folder DIR as the "
+                        "xboard control NAME (repeatable; --controls '' plays nothing)")
     args = parser.parse_args()
     chosen = [name for name in args.controls.split(",") if name]
     unknown = [n for n in chosen if n not in XBOARD_CONTROLS and n not in UCI_CONTROLS]
     if unknown:
         parser.error(f"unknown controls: {', '.join(unknown)}")
     engine = os.path.abspath(args.engine)
-    out = os.path.abspath(args.out or tempfile.mkdtemp(prefix="quorvel-time-use-"))
-    os.makedirs(out, exist_ok=True)
+    xboard_chosen = [name for name in chosen if name in XBOARD_CONTROLS]
+    out = None
+    if xboard_chosen:
+        out = os.path.abspath(args.out or tempfile.mkdtemp(prefix="quorvel-time-use-"))
+        os.makedirs(out, exist_ok=True)
 
     runs = []
     for name in chosen:
@@ -223,23 +244,14 @@ def main():
             print(describe(UCI_CONTROLS[name][0], moves, UCI_CONTROLS[name][3], losses))
     for name, folder, process in runs:
         process.wait()
-        moves = []
-        for base, _, files in sorted(os.walk(folder)):
-            for log_name in sorted(files):
-                if log_name.startswith("xboard-debug") and log_name.endswith(".log"):
-                    text = open(os.path.join(base, log_name), errors="replace").read()
-                    moves += [dict(m, game=(base, log_name, m["game"]))
-                              for m in match.time_use(text)]
-        losses = 0
-        for base, _, files in os.walk(folder):
-            for pgn in (f for f in files if f.endswith(".pgn")):
-                games = match.parse_pgn(open(os.path.join(base, pgn)).read())
-                losses += sum(1 for g in games if match.classify(g) == ("loss", "time forfeit"))
-        description, per_control, _ = XBOARD_CONTROLS[name]
-        print(describe(description, moves, per_control, losses))
+        print(describe_folder(name, folder))
         if process.returncode != 0:
             print(f"  the match reported abnormal games or failures: see {folder}")
-    print(f"matches in {out}")
+    for pair in args.read:
+        name, _, folder = pair.partition("=")
+        print(describe_folder(name, folder))
+    if out:
+        print(f"matches in {out}")
 
 
 if __name__ == "__main__":
