@@ -2,6 +2,8 @@
 // generator seeded by a fixed value and prints the nodes and time per position, then
 // the total and the node rate. The total is a signature of the search: the same
 // build gives the same total on every run.
+// The engine's reports (table set-up, empty lines) are dropped: a tool registers no
+// renderer for them.
 //
 //   quorvel-bench [DEPTH] [POSITIONS-FILE]
 #include <chrono>
@@ -18,7 +20,6 @@
 #include "search/clock.h"
 #include "search/stats.h"
 #include "search/think.h"
-#include "tool_support.h"
 #include "xboard/command_loop.h"
 
 namespace {
@@ -56,7 +57,6 @@ int main(int argc, char** argv) {
     uint64_t totalNodes   = 0;
     double   totalSeconds = 0;
     for (size_t i = 0; i < fens.size(); ++i) {
-        const int saved = tools::SilenceStdout();
         RestoreSourceTables();
         settings.ttSizeBits   = kTableBits;
         settings.showThinking = 0;
@@ -73,7 +73,6 @@ int main(int argc, char** argv) {
         if (loaded) Think(int8_t(depth), best, score);
         const double seconds
             = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        tools::RestoreStdout(saved);
         if (!loaded) {
             std::fprintf(stderr, "quorvel-bench: position %zu: %s\n", i + 1, error.c_str());
             return 1;

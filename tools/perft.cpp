@@ -14,7 +14,6 @@
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
 #include "position/move.h"
-#include "tool_support.h"
 
 namespace {
 
@@ -76,11 +75,9 @@ int main(int argc, char** argv) {
         || depth > kMaxDepth)
         return Usage();
 
-    const int   saved = tools::SilenceStdout();
     std::string error;
     PrepareEngineTables(kFixedSeed);
     const bool loaded = LoadFen(fen, error);
-    tools::RestoreStdout(saved);
     if (!loaded) {
         std::fprintf(stderr, "quorvel-perft: cannot load the position: %s\n", error.c_str());
         return 1;

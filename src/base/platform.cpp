@@ -1,9 +1,15 @@
 #include "base/platform.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/report.h"
 
 namespace quorvel {
 
@@ -50,6 +56,41 @@ void InstallInterruptHandler() {
     std::signal(SIGINT, OnInterrupt);
 }
 
+// The file is opened before it is examined, so that what is examined is what is read;
+// the open does not wait, since a FIFO opened for reading would otherwise wait for a
+// writer. Only then is the kind known, and anything but a regular file is closed again.
+FILE* OpenRegularFile(const char* path, long maxBytes, FileCheck& check, int& openError) {
+    openError         = 0;
+    struct stat found = {};
+    const int   fd    = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        openError = errno;
+        if (openError == ENOENT || openError == ENOTDIR)
+            check = FileCheck::kMissing;
+        else if (stat(path, &found) == 0 && !S_ISREG(found.st_mode))
+            check = FileCheck::kNotRegular; // a socket, or a device without a driver
+        else
+            check = FileCheck::kUnreadable;
+        return nullptr;
+    }
+    check = FileCheck::kOpened;
+    if (fstat(fd, &found) != 0)
+        check = FileCheck::kUnreadable;
+    else if (!S_ISREG(found.st_mode))
+        check = FileCheck::kNotRegular;
+    else if (found.st_size > maxBytes)
+        check = FileCheck::kTooLarge;
+    FILE* file = check == FileCheck::kOpened ? fdopen(fd, "r") : nullptr;
+    if (file == nullptr) {
+        if (check == FileCheck::kOpened) {
+            openError = errno;
+            check     = FileCheck::kUnreadable;
+        }
+        close(fd);
+    }
+    return file;
+}
+
 void EndProcess() {
     std::fflush(stdout);
     if (endByException) throw ProcessEnded {};
@@ -57,7 +98,7 @@ void EndProcess() {
 }
 
 void AllocationFailed() {
-    std::printf("ERROR: malloc van ptr mislukt\n");
+    Report(ReportKind::kError, "ERROR: malloc van ptr mislukt\n");
     EndProcess();
 }
 

@@ -1,6 +1,7 @@
 // The engine's contact with the operating system: the clock, the seconds value
-// that seeds the keys, the interrupt handler, the standard streams and the end of
-// the process. Tests and tools pin the clock here; input is the line reader's.
+// that seeds the keys, the interrupt handler, the standard streams, opening a text
+// file safely and the end of the process. Tests and tools pin the clock here; input is the line
+// reader's.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,21 @@ void InstallInterruptHandler();
 
 // The SIGINT handler: it only installs itself again.
 void OnInterrupt(int signalNumber);
+
+// What OpenRegularFile found at a path.
+enum class FileCheck {
+    kOpened,     // a regular file, opened for reading
+    kMissing,    // nothing there (or a path through something that is no directory)
+    kNotRegular, // a directory, a FIFO, a device or a socket: never read
+    kUnreadable, // a regular file that cannot be opened (openError says why)
+    kTooLarge,   // a regular file of more than the allowed bytes
+};
+
+// Opens the file for reading only when it is a regular file of at most maxBytes; the
+// check follows symbolic links. Opening never waits (a FIFO without a writer included).
+// Returns the open file for kOpened, nullptr otherwise; openError receives errno
+// when the open failed.
+FILE* OpenRegularFile(const char* path, long maxBytes, FileCheck& check, int& openError);
 
 // Ends the process with status 0 after flushing output. When ending by exception is
 // switched on (in-process test drivers), throws ProcessEnded instead.

@@ -4,155 +4,168 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/platform.h"
+#include "base/report.h"
+#include "base/settings_registry.h"
+#include "base/table_sizes.h"
+
 namespace quorvel {
 
-Settings settings;
-char     configKeyTable[kConfigKeySlots][kConfigKeyWidth]
-    = { "use_bookthinker", "use_resign", "pawn_value", "knight_value", "bishop_value", "rook_value",
-          "queen_value", "king_value", "Use_New", "Use_Big1", "Use_BigAll", "Use_Deep", "Use_Old",
-          "show_hash_stats", "castling_incentive", "use_draw_offer", "use_hashsize", "time_adjust",
-          "resign_count", "resign_score", "pawn_value_endgame", "knight_value_endgame",
-          "bishop_value_endgame", "rook_value_endgame", "queen_value_endgame", "king_value_endgame",
-          "use_insuf_draw", "coordinate_moves" };
-int32_t lastUseResignValue = 0;
+constexpr Settings kStartSettings     = StartSettings();
+Settings           settings           = kStartSettings;
+int32_t            lastUseResignValue = 0;
 
 namespace {
 
-bool configKeySeen[kConfigKeySlots]; // which keys the current reading has met
-
-struct HashSizePair {
-    int megabytes;
-    int bits;
-};
-constexpr HashSizePair kHashSizes[]
-    = { { 3, 16 }, { 6, 17 }, { 12, 18 }, { 22, 20 }, { 32, 19 }, { 82, 22 }, { 164, 23 } };
-
-void PrintDefaultSuffix(int v, int defaultValue) {
-    std::printf(v == defaultValue ? " (default)\n" : "\n");
+// The row's announcement for v, ending in " (default)" when v is the row's mark.
+void Announce(const SettingRow& row, int32_t v) {
+    ReportFormat(ReportKind::kRemark, row.announcement, v);
+    if (row.defaultMark != kNoDefaultMark)
+        Report(ReportKind::kRemark, v == row.defaultMark ? " (default)\n" : "\n");
 }
 
-// Switches that a file can only turn on.
-struct SwitchKey {
-    const char* key;
-    int32_t Settings::*field;
-    const char*        message;
-};
-const SwitchKey kSwitchKeys[] = {
-    { "use_bookthinker", &Settings::bookthinkerMode, "\n[quorvel] using bookthinker selected\n" },
-    { "use_draw_offer", &Settings::useDrawOffer, "\n[quorvel] using offer-drw selected\n" },
-    { "use_insuf_draw", &Settings::useInsufDraw, "\n[quorvel] using insuf-drw selected\n" },
-    { "coordinate_moves", &Settings::coordinateMoves,
-        "\n[quorvel] using coordinate moves selected\n" },
-};
-
-// Values that a file always stores, announced when not 0.
-struct ValueKey {
-    const char* key;
-    int32_t Settings::*field;
-    const char*        message;
-};
-const ValueKey kValueKeys[] = {
-    { "knight_value", &Settings::knightValue, "\n[quorvel] knight value = %d\n" },
-    { "bishop_value", &Settings::bishopValue, "\n[quorvel] bishop value = %d\n" },
-    { "rook_value", &Settings::rookValue, "\n[quorvel] rook value   = %d\n" },
-    { "queen_value", &Settings::queenValue, "\n[quorvel] queen value  = %d\n" },
-    { "king_value", &Settings::kingValue, "\n[quorvel] king value   = %d\n" },
-    { "knight_value_endgame", &Settings::knightValueEndgame, "\n[quorvel] end knight val = %d\n" },
-    { "bishop_value_endgame", &Settings::bishopValueEndgame, "\n[quorvel] end bishop val = %d\n" },
-    { "rook_value_endgame", &Settings::rookValueEndgame, "\n[quorvel] end rook val   = %d\n" },
-    { "queen_value_endgame", &Settings::queenValueEndgame, "\n[quorvel] end queen val  = %d\n" },
-    { "king_value_endgame", &Settings::kingValueEndgame, "\n[quorvel] end king val   = %d\n" },
-    { "castling_incentive", &Settings::castlingIncentive, "\n[quorvel] castle bonus = %d\n" },
-    { "Use_New", &Settings::useNew, "\n[quorvel] hashtable keep method = new\n" },
-    { "Use_Big1", &Settings::useBig1, "\n[quorvel] hashtable keep method = big1\n" },
-    { "Use_BigAll", &Settings::useBigAll, "\n[quorvel] hashtable keep method = bigall\n" },
-    { "Use_Deep", &Settings::useDeep, "\n[quorvel] hashtable keep method = deep\n" },
-    { "Use_Old", &Settings::useOld, "\n[quorvel] hashtable keep method = old\n" },
-    { "show_hash_stats", &Settings::showHashStats, "\n[quorvel] show hash stats       = yes\n" },
-};
-
-// Pawn values divide the table scaling and are doubled once by the census, so
-// only 1 to 500 are taken; anything else keeps the value in force.
-void ApplyPawnValue(int32_t& field, int v, const char* message, const char* name) {
-    if (v < kMinPawnValue || v > kMaxPawnValue) {
-        std::printf("\n[quorvel] %s %d refused (must be %d to %d), keeping %d\n", name, v,
-            kMinPawnValue, kMaxPawnValue, field);
+// A size in megabytes from the table of sizes sets the table and stops the memory
+// command. Any other size changes nothing, so the table that follows is the one in
+// force: the default (the size 32 gives) unless the command line, the memory command
+// or an earlier entry chose another.
+void ApplyTableSize(const SettingRow& row, int32_t v) {
+    if (v == 0) return;
+    Announce(row, v);
+    const int bits = TableBitsNamed(v);
+    if (bits != 0) {
+        settings.*row.field           = bits;
+        settings.memoryCommandAllowed = 0;
         return;
     }
-    field = v;
-    std::printf(message, v);
+    Report(ReportKind::kRemark, "[quorvel] hash size selected not supported\n");
+    if (settings.*row.field == 0)
+        Report(ReportKind::kRemark, "[quorvel] using default 32mb hash size\n");
+    else
+        ReportFormat(ReportKind::kRemark,
+            "[quorvel] keeping the hash size in force (%lu entries)\n", 1UL << settings.*row.field);
 }
 
-bool ApplySpecialKey(const char* key, int v) {
-    if (std::strcmp(key, "use_resign") == 0) {
+// Applies the number v of a key to the row's setting, as the row's kind says.
+void ApplyRow(const SettingRow& row, int32_t v) {
+    int32_t& field = settings.*row.field;
+    switch (row.kind) {
+    case KeyKind::kNone:
+        break;
+    case KeyKind::kValue:
+        field = v;
+        if (v != 0) Announce(row, v);
+        break;
+    case KeyKind::kBounded:
+        // Pawn values divide the table scaling and are doubled once by the census, so
+        // only the row's range is taken; anything else keeps the value in force.
+        if (v < row.minimum || v > row.maximum) {
+            ReportFormat(ReportKind::kRemark, row.refusal, v, row.minimum, row.maximum, field);
+            break;
+        }
+        field = v;
+        Announce(row, v);
+        break;
+    case KeyKind::kResignSwitch:
         lastUseResignValue = v;
-        if (v != 0) {
-            settings.useResign = 1;
-            std::printf("\n[quorvel] using resign selected\n");
+        [[fallthrough]];
+    case KeyKind::kSwitch:
+        if (v == 0) break;
+        field = 1;
+        Announce(row, v);
+        break;
+    case KeyKind::kResignScore:
+        if (v == 0 || lastUseResignValue == 0) break;
+        field = int32_t(int64_t(row.scale) * v); // wraps like the 32-bit field
+        Announce(row, v);
+        break;
+    case KeyKind::kResignCount:
+        field = v;
+        if (v != 0 && lastUseResignValue != 0) Announce(row, v);
+        break;
+    case KeyKind::kTimeShare:
+        // time divides by 100 - timeAdjust, so the share stays below 100.
+        if (v == 0) break;
+        if (v > row.maximum) {
+            ReportFormat(ReportKind::kRemark, row.refusal, v, row.maximum + 1, field);
+            break;
         }
-    } else if (std::strcmp(key, "resign_score") == 0) {
-        if (v != 0 && lastUseResignValue != 0) {
-            settings.resignThreshold = int32_t(int64_t(10) * v); // wraps like the 32-bit field
-            std::printf("\n[quorvel] resign score = -%d", v);
-            PrintDefaultSuffix(v, 900);
-        }
-    } else if (std::strcmp(key, "resign_count") == 0) {
-        settings.resignCountLimit = v;
-        if (v != 0 && lastUseResignValue != 0) {
-            std::printf("\n[quorvel] resign count = %d", v);
-            PrintDefaultSuffix(v, 3);
-        }
-    } else if (std::strcmp(key, "time_adjust") == 0) {
-        if (v == 0) return true;
-        if (v >= kTimeAdjustLimit) {
-            std::printf("\n[quorvel] time adjust  = %d refused (must be below %d), keeping %d\n", v,
-                kTimeAdjustLimit, settings.timeAdjust);
-            return true;
-        }
-        settings.timeAdjust = v;
-        std::printf("\n[quorvel] time adjust  = %d", v);
-        PrintDefaultSuffix(v, 70);
-    } else if (std::strcmp(key, "pawn_value") == 0) {
-        ApplyPawnValue(settings.pawnValue, v, "\n[quorvel] pawn value   = %d\n", "pawn value");
-    } else if (std::strcmp(key, "pawn_value_endgame") == 0) {
-        ApplyPawnValue(
-            settings.pawnValueEndgame, v, "\n[quorvel] end pawn val   = %d\n", "end pawn val");
-    } else if (std::strcmp(key, "use_hashsize") == 0) {
-        if (v == 0) return true;
-        std::printf("\n[quorvel] using hashsize %dmb selected\n", v);
-        const int bits = HashSizeBitsForMegabytes(v);
-        if (bits == 0) {
-            std::printf("[quorvel] hash size selected not supported\n");
-            std::printf("[quorvel] using default 32mb hash size\n");
-        } else {
-            settings.ttSizeBits           = bits;
-            settings.memoryCommandAllowed = 0;
-        }
-    } else {
-        return false;
+        field = v;
+        Announce(row, v);
+        break;
+    case KeyKind::kTableSize:
+        ApplyTableSize(row, v);
+        break;
     }
-    return true;
+}
+
+// The characters of the configuration file, at most kConfigFileMaxBytes of them even
+// when the file grows while it is read.
+struct ConfigText {
+    FILE* file;
+    long  left = kConfigFileMaxBytes;
+    int   Next() { return left-- > 0 ? std::fgetc(file) : EOF; }
+};
+
+// A NUL byte separates words as a blank does, so that it never joins an entry to the
+// value before it.
+bool IsBlank(int c) {
+    return c == '\0' || std::isspace(c);
 }
 
 // Reads one blank-delimited word of at most maxLength characters into out; the rest
 // of a longer word is read and dropped. Returns false when the word was too long.
-bool ReadWord(FILE* file, char* out, int maxLength) {
-    int c = std::fgetc(file);
-    while (c != EOF && std::isspace(c)) c = std::fgetc(file);
+bool ReadWord(ConfigText& text, char* out, int maxLength) {
+    int c = text.Next();
+    while (c != EOF && IsBlank(c)) c = text.Next();
     int  n      = 0;
     bool fitted = true;
-    while (c != EOF && !std::isspace(c)) {
+    while (c != EOF && !IsBlank(c)) {
         if (n < maxLength)
             out[n++] = char(c);
         else
             fitted = false;
-        c = std::fgetc(file);
+        c = text.Next();
     }
     out[n] = '\0';
     return fitted;
 }
 
+// Opens the configuration file when it is one to read; otherwise prints why it is not
+// read (each reason in a line of its own) and returns nullptr.
+FILE* OpenConfigFile(const char* fileName) {
+    FileCheck  check      = FileCheck::kMissing;
+    int        openError  = 0;
+    FILE*      file       = OpenRegularFile(fileName, kConfigFileMaxBytes, check, openError);
+    const char kKeeping[] = "setting internal default values.";
+    switch (check) {
+    case FileCheck::kOpened:
+        break;
+    case FileCheck::kMissing:
+        ReportFormat(ReportKind::kRemark, "\nNo %s file found - %s\n\n", fileName, kKeeping);
+        break;
+    case FileCheck::kNotRegular:
+        ReportFormat(
+            ReportKind::kRemark, "\n%s is not a regular file - %s\n\n", fileName, kKeeping);
+        break;
+    case FileCheck::kUnreadable:
+        ReportFormat(ReportKind::kRemark, "\n%s cannot be read (%s) - %s\n\n", fileName,
+            std::strerror(openError), kKeeping);
+        break;
+    case FileCheck::kTooLarge:
+        ReportFormat(ReportKind::kRemark, "\n%s is larger than %ld bytes - %s\n\n", fileName,
+            kConfigFileMaxBytes, kKeeping);
+        break;
+    }
+    return file;
+}
+
 } // namespace
+
+const SettingRow* RowOfKey(const char* key) {
+    for (const SettingRow& row : kSettingRows)
+        if (row.key != nullptr && std::strcmp(row.key, key) == 0) return &row;
+    return nullptr;
+}
 
 bool ParseInt(const char* text, int32_t& value) {
     const char* p = text;
@@ -172,67 +185,42 @@ bool ParseInt(const char* text, int32_t& value) {
     return true;
 }
 
-int HashSizeBitsForMegabytes(int megabytes) {
-    for (const HashSizePair& pair : kHashSizes)
-        if (pair.megabytes == megabytes) return pair.bits;
-    return 0;
-}
-
 void ApplyConfigKey(const char* key, const char* value) {
+    const SettingRow* row = RowOfKey(key);
+    if (row == nullptr) return;
     int32_t v = 0;
-    if (!ParseInt(value, v)) v = 0;
-    for (const SwitchKey& k : kSwitchKeys) {
-        if (std::strcmp(key, k.key) != 0) continue;
-        if (v != 0) {
-            settings.*k.field = 1;
-            std::printf("%s", k.message);
-        }
-        return;
-    }
-    for (const ValueKey& k : kValueKeys) {
-        if (std::strcmp(key, k.key) != 0) continue;
-        settings.*k.field = v;
-        if (v != 0) std::printf(k.message, v);
-        return;
-    }
-    ApplySpecialKey(key, v);
+    if (!ParseInt(value, v)) v = 0; // text that is no number reads as 0
+    ApplyRow(*row, v);
 }
 
 void ReadConfigFile(const char* fileName) {
-    // 1. Reset
-    settings.timeAdjust = 0;
-    for (bool& seen : configKeySeen) seen = false;
-    // 2. - 3. Open
-    FILE* file = std::fopen(fileName, "r");
-    if (file == nullptr) {
-        std::printf("\nNo %s file found - setting internal default values.\n\n", fileName);
-        return;
-    }
-    std::printf("\n%s found. Loading values....   \n\n", fileName);
-    // 4. Entries
+    ResetGameSettings();
+    FILE* file = OpenConfigFile(fileName);
+    if (file == nullptr) return;
+    ReportFormat(ReportKind::kRemark, "\n%s found. Loading values....   \n\n", fileName);
+    // Every entry is an asterisk and two words, the key and its value; whatever lies
+    // between entries is commentary. An unknown key is skipped with its value.
     static char key[kConfigKeyMaxLength + 1];
     static char value[kConfigValueMaxLength + 1];
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+    ConfigText  text { file };
+    for (int c = text.Next(); c != EOF; c = text.Next()) {
         if (c != '*') continue;
         // An entry whose key or value is too long is read to its end and skipped.
-        const bool keyFitted   = ReadWord(file, key, kConfigKeyMaxLength);
-        const bool valueFitted = ReadWord(file, value, kConfigValueMaxLength);
-        if (!keyFitted || !valueFitted) continue;
-        for (int slot = 0; slot < kConfigKeySlots; ++slot) {
-            if (configKeyTable[slot][0] != '\0' && std::strcmp(configKeyTable[slot], key) == 0) {
-                ApplyConfigKey(key, value);
-                configKeySeen[slot] = true;
-                break;
-            }
-        }
+        const bool keyFitted   = ReadWord(text, key, kConfigKeyMaxLength);
+        const bool valueFitted = ReadWord(text, value, kConfigValueMaxLength);
+        if (keyFitted && valueFitted) ApplyConfigKey(key, value);
     }
-    // 5. Done
-    std::printf("\ndone. \n\n");
+    Report(ReportKind::kRemark, "\ndone. \n\n");
     std::fclose(file);
 }
 
+void ResetGameSettings() {
+    for (const SettingRow& row : kSettingRows)
+        if (row.lastsOneGame) settings.*row.field = row.gameValue;
+}
+
 void ResetSettings() {
-    settings           = Settings {};
+    settings           = kStartSettings;
     lastUseResignValue = 0;
 }
 

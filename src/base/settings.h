@@ -6,62 +6,67 @@
 
 namespace quorvel {
 
+// The settings in force, all 32-bit integers. Their values at process start, their
+// configuration keys and UCI options and which of them last one game are in the
+// registry (settings_registry.h), one row per field.
 struct Settings {
-    int32_t memoryCommandAllowed = 1;
-    int32_t ttSizeBits           = 0;
-    int32_t maxSearchDepth       = 96;
-    int32_t depthCap             = 80;
-    int32_t resignThreshold      = 900;
-    int32_t resignCountLimit     = 3;
-    int32_t useResign            = 0;
-    int32_t useDrawOffer         = 0;
-    int32_t useInsufDraw         = 0;
-    int32_t bookthinkerMode      = 0;
-    int32_t showThinking         = 1;
-    int32_t movesPerControl      = 40;
-    int32_t timeAdjust           = 60;
-    int32_t captureBonus         = 1;
-    int32_t castlingIncentive    = 80;
-    int32_t bishopBonus          = 1;
-    int32_t pawnValue            = 80;
-    int32_t knightValue          = 325;
-    int32_t bishopValue          = 325;
-    int32_t rookValue            = 500;
-    int32_t queenValue           = 975;
-    int32_t kingValue            = 3200;
-    int32_t pawnValueEndgame     = 80;
-    int32_t knightValueEndgame   = 325;
-    int32_t bishopValueEndgame   = 325;
-    int32_t rookValueEndgame     = 500;
-    int32_t queenValueEndgame    = 975;
-    int32_t kingValueEndgame     = 3200;
-    int32_t useNew               = 0;
-    int32_t useBig1              = 1;
-    int32_t useBigAll            = 0;
-    int32_t useDeep              = 0;
-    int32_t useOld               = 0;
-    int32_t showHashStats        = 0;
-    int32_t coordinateMoves      = 0; // announce moves as e2e4 instead of the engine's text
+    int32_t memoryCommandAllowed; // the GUI's memory command may set the table size
+    int32_t ttSizeBits;           // the table's index bits; 0 lets the table choose
+    int32_t maxSearchDepth;       // the depth sd and analyze set
+    int32_t depthCap;             // the depth no search passes in this game
+    int32_t resignThreshold;      // the engine resigns below minus this score
+    int32_t resignCountLimit;     // losing turns in a row before it resigns
+    int32_t useResign;            // resigning is on
+    int32_t useDrawOffer;         // offering draws is on
+    int32_t useInsufDraw;         // claiming draws without mating material is on
+    int32_t bookthinkerMode;      // white and black make the engine play that colour
+    int32_t showThinking;         // thinking lines are printed (post)
+    int32_t movesPerControl;      // the moves of a time control (level)
+    int32_t timeAdjust;           // a move takes a (100 - timeAdjust)-th of the clock
+    int32_t captureBonus;         // the positional bonus of a capture
+    int32_t castlingIncentive;    // the bonus for castling short, half for long
+    int32_t bishopBonus;          // the bishops earn the census's bonus
+    int32_t pawnValue;            // material values of the middle game
+    int32_t knightValue;
+    int32_t bishopValue;
+    int32_t rookValue;
+    int32_t queenValue;
+    int32_t kingValue;
+    int32_t pawnValueEndgame; // material values of the endgame
+    int32_t knightValueEndgame;
+    int32_t bishopValueEndgame;
+    int32_t rookValueEndgame;
+    int32_t queenValueEndgame;
+    int32_t kingValueEndgame;
+    int32_t useNew; // the table's keep methods: the first one set chooses
+    int32_t useBig1;
+    int32_t useBigAll;
+    int32_t useDeep;
+    int32_t useOld;
+    int32_t showHashStats;   // the table's counters are printed after each search
+    int32_t coordinateMoves; // announce moves as e2e4 instead of the engine's text
 };
 
-inline constexpr int         kConfigKeySlots       = 200;
-inline constexpr int         kConfigKeyWidth       = 150;
 inline constexpr int         kConfigKeyMaxLength   = 119;
 inline constexpr int         kConfigValueMaxLength = 3999;
 inline constexpr int         kMinPawnValue         = 1;
 inline constexpr int         kMaxPawnValue         = 500;
 inline constexpr int         kTimeAdjustLimit      = 100; // time_adjust must stay below this
+inline constexpr int         kMinHashMegabytes     = 2;   // the table sizes UCI's Hash takes
+inline constexpr int         kMaxHashMegabytes     = 160;
 inline constexpr const char* kConfigFileName       = "quorvel.ini";
+// The largest configuration file read, in bytes: reading it takes a small part of a
+// second, and a larger one is not read at all, so no file can hold up a new game.
+inline constexpr long kConfigFileMaxBytes = 1L << 20;
 
-extern Settings settings;                                         // the settings in force
-extern char     configKeyTable[kConfigKeySlots][kConfigKeyWidth]; // known keys, in table order
-extern int32_t  lastUseResignValue; // most recent use_resign value read
+extern Settings       settings;           // the settings in force
+extern const Settings kStartSettings;     // every setting at its value at process start
+extern int32_t        lastUseResignValue; // most recent use_resign value read
 
-// The transposition-table size for a size in megabytes from the shared table of
-// pairs (3, 6, 12, 22, 32, 82, 164); 0 when the size is not one of them.
-int HashSizeBitsForMegabytes(int megabytes);
-
-// Reads a configuration file and applies each known key; always resets timeAdjust.
+// Reads a configuration file and applies each known key. It begins by putting the
+// settings that last one game at their values for a new game (timeAdjust among them),
+// since it is read at the start of every game. Only a regular file of at most kConfigFileMaxBytes
+// is read; anything else is reported in a line of its own and changes nothing else.
 void ReadConfigFile(const char* fileName);
 
 // Converts a value text and applies it to the setting the key names.
@@ -70,6 +75,9 @@ void ApplyConfigKey(const char* key, const char* value);
 // Parses a decimal integer the way the engine reads numbers: leading blanks, an
 // optional sign, digits; saturates at the 32-bit range. Returns false without digits.
 bool ParseInt(const char* text, int32_t& value);
+
+// Puts the settings that last one game at their values for a new game.
+void ResetGameSettings();
 
 // Restores every setting and the reader's memory to the values at process start.
 void ResetSettings();

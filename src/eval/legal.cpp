@@ -155,14 +155,14 @@ bool PawnCanMove(Square p) {
 bool CanCaptureChecker() {
     const uint8_t s = sideToMove, o = Opponent(s);
     const Square  c = checkers[0].square;
-    // 1. Pawns
+    // Pawns that capture the checker
     for (int j = 0; j < 2; ++j) {
         const Square f = pawnCaptureTargets[o][c][j];
         if (f != kNoSquare && board[f] == Piece(s | kPawn)
             && Allowed(pinDirection[f], int16_t(c - f)))
             return true;
     }
-    // 2. En passant of the checking pawn
+    // En passant of the checking pawn
     const Square behind = Square(s == kWhite ? c + kUp : c - kUp);
     if (epSquare[pathLength] == behind && board[c] == Piece(o | kPawn)) {
         for (Square f : { Square(c + 1), Square(c - 1) })
@@ -170,7 +170,7 @@ bool CanCaptureChecker() {
                 && EnPassantIsLegal(f, behind))
                 return true;
     }
-    // 3. - 5. Knights and sliders
+    // Knights and sliders that capture the checker
     return OwnKnightReaches(c, s) || OwnSliderReaches(c, s);
 }
 
@@ -189,14 +189,14 @@ bool CanBlockCheck() {
     const Piece   pawn = Piece(s | kPawn);
     for (int j = 0; ray[j] != kNoSquare && ray[j] != c; ++j) {
         const Square sq = ray[j];
-        // 1. Pawns, by a single or a double step
+        // Pawns that step in, by a single or a double step
         const Square one = Square(sq + back);
         if (board[one] == pawn && PinAllowsPush(pinDirection[one])) return true;
         const Square two = Square(sq + 2 * back);
         if (RankOf(sq) == (s == kWhite ? 4 : 5) && board[one] == kEmpty && board[two] == pawn
             && PinAllowsPush(pinDirection[two]))
             return true;
-        // 2. - 4. Knights and sliders
+        // Knights and sliders that step in
         if (OwnKnightReaches(sq, s) || OwnSliderReaches(sq, s)) return true;
     }
     return false;

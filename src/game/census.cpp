@@ -80,7 +80,7 @@ void RebuildPieceValues() {
 }
 
 void MaterialCensus() {
-    // 1. Counts
+    // The pieces of each side, the kings left out
     const PieceCounts n  = CountPieces();
     const int         wu = n.pawns[kWhite] + n.knights[kWhite] + n.bishops[kWhite] + n.rooks[kWhite]
         + n.queens[kWhite];
@@ -88,7 +88,7 @@ void MaterialCensus() {
         + n.queens[kBlack];
     const int total = wu + bu;
 
-    // 2. Lone material
+    // A side with a bare king or only pawns: the search then lowers its depth cap
     if (wu == 0) whiteBareKing = 1;
     if (n.knights[kWhite] + n.bishops[kWhite] + n.rooks[kWhite] + n.queens[kWhite] == 0
         && n.pawns[kWhite] > 0)
@@ -98,7 +98,7 @@ void MaterialCensus() {
         && n.pawns[kBlack] > 0)
         blackOnlyPawns = 1;
 
-    // 3. Last pawn
+    // With one pawn left on the board the pawns double their worth, once a game
     if (!pawnValuesDoubled && n.pawns[kWhite] + n.pawns[kBlack] == 1) {
         pawnValuesDoubled              = 1;
         pawnValueBeforeDoubling        = settings.pawnValue;
@@ -107,7 +107,8 @@ void MaterialCensus() {
         settings.pawnValueEndgame *= 2;
     }
 
-    // 4. Bonuses by balance
+    // Bonuses for the engine's pair of rooks or of bishops when the opponent has more
+    // pieces of another kind
     const int e = computerSide & kColourBit;
     const int o = e ^ 1;
     if (n.queens[o] > n.queens[e]) {
@@ -118,24 +119,24 @@ void MaterialCensus() {
     if (n.rooks[o] > n.rooks[e] && n.bishops[e] == 2) settings.bishopBonus = 1;
     if (n.knights[o] > n.knights[e] && n.bishops[e] == 2) settings.bishopBonus = 1;
 
-    // 5. Bonuses lapse
+    // A bonus lapses once the engine has lost the pieces it rewards
     if (settings.bishopBonus && n.bishops[e] < 2) {
         settings.bishopBonus = 0;
         bishopPairBonus      = 0;
     }
     if (rookBonus && n.rooks[e] < 2) rookBonus = 0;
 
-    // 6. Capture charge
+    // From the first census on, a capture earns its bonus in the positional sum
     settings.captureBonus = 40;
 
-    // 7. Insufficient material
+    // No mating material left: the engine may claim the draw
     if (settings.useInsufDraw && endgameReached) {
         const bool minorOnly = total == 1
             && n.bishops[kWhite] + n.bishops[kBlack] + n.knights[kWhite] + n.knights[kBlack] == 1;
         if (total == 0 || minorOnly) insufficientMaterial = 1;
     }
 
-    // 8. Futile material: one piece each (rook against rook, White's rook against
+    // Futile material: one piece each (rook against rook, White's rook against
     // Black's bishop, knight against knight), or two knights, which cannot force mate
     // even on one side. Two rooks or two bishops on one side can.
     const bool rookEach      = n.rooks[kWhite] == 1 && n.rooks[kBlack] == 1;
@@ -146,7 +147,7 @@ void MaterialCensus() {
         drawOffered    = 1;
     }
 
-    // 9. - 10. Values, the material totals they make, and scaling
+    // New material values, the totals they make, and the tables scaled to the pawn
     RebuildPieceValues();
     for (uint8_t c = 0; c < kColourCount; ++c) materialTotal[c] = MaterialFromScratch(c);
     ScaleOwnTables(PawnDivisor(pieceValue[kPawn | kWhite]));
@@ -171,9 +172,6 @@ void ResetCensus() {
     whiteBareKing = whiteOnlyPawns = blackBareKing = blackOnlyPawns = 0;
     pawnValuesDoubled = bishopPairBonus = rookBonus = 0;
     insufficientMaterial = futilePosition = 0;
-
-    settings.bishopBonus  = Settings {}.bishopBonus;
-    settings.captureBonus = Settings {}.captureBonus;
 }
 
 CensusState SaveCensusState() {

@@ -44,10 +44,10 @@ bool EndgameDue();
 bool UpdateEndgameFlag();
 
 // Forgets what the census learnt in the last game, so that a new game starts as the
-// first game of the process does: the lone-material, draw and bonus flags clear, the
-// bishop bonus and the capture charge at their start values, and the pawn values as
-// they were before the last-pawn doubling. The configuration file, read after it,
-// still has the last word on the pawn values.
+// first game of the process does: the lone-material, draw and bonus flags clear and
+// the pawn values as they were before the last-pawn doubling. The configuration file,
+// read after it, puts the bishop bonus and the capture charge back (they last one
+// game) and still has the last word on the pawn values.
 void ResetCensus();
 
 // Everything a census (and the search that follows it) leaves behind for later turns:

@@ -96,14 +96,14 @@ void SetBoard(const char* fen) {
 
 void PlacePieceText(const char* text) {
     const size_t length = std::strlen(text);
-    // 1. Colour
+    // The colour letter
     const char colourLetter = char(std::tolower(static_cast<unsigned char>(text[0])));
     if (colourLetter != 'w' && colourLetter != 'b') {
         std::printf("ERROR: Unknown color in piece '%s'\n", text);
         return;
     }
     const uint8_t colour = colourLetter == 'w' ? kWhite : kBlack;
-    // 2. Piece
+    // The piece letter; a word of three characters is a pawn
     Piece       kind   = kPawn;
     const char* square = text + 1;
     if (length != 3) {
@@ -114,7 +114,7 @@ void PlacePieceText(const char* text) {
         }
         square = text + 2;
     }
-    // 3. Square
+    // The square, which must be on the board and empty
     const bool hasSquare = std::strlen(square) >= 2;
     const int  file = hasSquare ? std::tolower(static_cast<unsigned char>(square[0])) - 'a' + 1 : 0;
     const int  rank = hasSquare ? square[1] - '0' : 0;
@@ -122,18 +122,18 @@ void PlacePieceText(const char* text) {
         std::printf("ERROR: wrong square in piece '%s'\n", text);
         return;
     }
-    // 4. Place
+    // The piece is placed, unless its colour has all its list slots taken
     if (!PlacePiece(Piece(kind | colour), MakeSquare(file, rank)))
         std::printf("ERROR: too many pieces in piece '%s'\n", text);
 }
 
 void EditPosition() {
-    // 1. - 3. Mark, clear, White first; the side to move stays as it was
+    // The board starts empty with White's pieces first; the side to move stays
     const uint8_t side = sideToMove;
     positionEdited     = 1;
     ClearBoard();
     uint8_t colour = kWhite;
-    // 4. The GUI's lines until a full stop or the end of input
+    // The GUI's lines until a full stop or the end of input
     char line[kLineBufferSize];
     while (NextCommandLine(line) && line[0] != '.') {
         const char c = line[0];
@@ -145,7 +145,8 @@ void EditPosition() {
             PlacePieceText(text);
         }
     }
-    // 5. Scaling, then the side to move, the castling rights and the key that go with them
+    // The tables scaled to the new material, then the side to move, the castling
+    // rights and the key that go with them
     ScaleOwnTables(PawnDivisor(pieceValue[kPawn | kWhite]));
     sideToMove = side;
     if (side == kBlack) keyHistory[pathLength] ^= movedHash;

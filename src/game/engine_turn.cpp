@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/report.h"
 #include "base/settings.h"
 #include "game/census.h"
 #include "game/edit.h"
 #include "game/ponder.h"
 #include "game/session.h"
+#include "movegen/attacks.h"
 #include "position/board.h"
 #include "position/game_state.h"
 #include "search/clock.h"
@@ -46,6 +48,20 @@ bool RefuseUnplayable() {
     forceMode    = 1;
     computerSide = kBlack;
     return true;
+}
+
+// The search found no legal move: the game is over on the board, and the engine stops
+// playing by itself.
+void AnnounceNoMove() {
+    if (IsAttacked(kingSquare[sideToMove], Opponent(sideToMove))) {
+        Report(ReportKind::kGameEnd, "[Quorvel] Mate\n");
+        Report(ReportKind::kGameEnd, "computer mates\n");
+    } else {
+        Report(ReportKind::kGameEnd, "[Quorvel] Stalemate\n");
+        Report(ReportKind::kGameEnd, "game is a draw\n");
+    }
+    computerSide = kBlack;
+    forceMode    = 1;
 }
 
 void AnnounceEndgame() {
@@ -128,27 +144,28 @@ bool EngineTurn() {
         DropSearch();
         return false;
     }
-    // 1. - 3. Endgame, census, search
+    // The search, after the endgame notice and the census (a ponder hit resumes the
+    // search the engine began on the opponent's time)
     Move move = {};
     if (ponderHit) {
         ResumeSearch(move, bestScore);
     } else {
         AnnounceEndgame();
         MaterialCensus();
-        Think(TurnDepth(), move, bestScore);
+        if (!Think(TurnDepth(), move, bestScore)) AnnounceNoMove();
     }
     EndIfQuitHeard();
-    // 4. No move: mate or stalemate was announced by the driver, or the game ended
+    // No move: mate or stalemate was announced above, or the game ended
     // while the engine thought
     if (move.from == kNoSquare || SearchWasAborted()) return false;
-    // 5. - 6. Resignation and the insufficient-material claim
+    // Resigning or claiming a draw ends the game instead of a move
     if (ConsiderResigning()) return true;
     if (insufficientMaterial && settings.useInsufDraw) {
         std::printf("[Quorvel] claiming draw (insufficient material)\n");
         std::printf("game is a draw\n");
         return true;
     }
-    // 7. - 8. Announcement and the engine's own mate
+    // The move is announced; a mate by it ends the game with the board as the GUI's
     Announce(move);
     if (bestScore == kOwnMateScore) {
         std::printf("\ncomputer mates\n");
@@ -157,7 +174,7 @@ bool EngineTurn() {
         forceMode    = 1;
         return false;
     }
-    // 9. - 10. Draw offers, then the move is played
+    // Draw offers go with the move, which is then played
     ConsiderDrawOffers();
     MakeMove(move);
     NotePonderPosition();
@@ -196,7 +213,7 @@ void AnalyzePosition(int depth) {
         return;
     }
     Move move = {};
-    Think(int8_t(depth), move, bestScore);
+    if (!Think(int8_t(depth), move, bestScore)) AnnounceNoMove();
 }
 
 } // namespace quorvel

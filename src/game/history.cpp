@@ -8,17 +8,18 @@
 namespace quorvel {
 
 void UndoMoves(const char* countText) {
-    // 1. Nothing to take back
+    // Nothing to take back
     if (pathLength == 0) {
         std::printf("ERROR: no moves to take back\n");
         return;
     }
-    // 2. - 3. The count: 1 for an empty text or one that is no number, else a 16-bit number
+    // How many half-moves: 1 for an empty text or one that is no number, else the
+    // number in 16 bits, and never more than the game holds
     int32_t parsed = 1;
     if (countText[0] != '\0' && !ParseInt(countText, parsed)) parsed = 1;
     const int16_t count = int16_t(parsed);
     const int     n     = count < pathLength ? count : pathLength;
-    // 4. Report and take back each half-move
+    // Each half-move is reported with its number as it is taken back
     for (int i = 0; i < n; ++i) {
         const int p = pathLength;
         int       moveNumber;

@@ -33,11 +33,12 @@ void InitialiseEngine() {
 void ForgetLastGame() {
     // A new game starts as the first game of the process does: nothing the census,
     // the engine's turn or the search learnt from the last game's material carries
-    // over. The piece-square tables keep their scaling, which accumulates over games.
+    // over (the settings that last one game are reset by the configuration reading
+    // that follows). The piece-square tables keep their scaling, which accumulates
+    // over games.
     ResetCensus();
     ResetTurnState();
-    settings.depthCap = Settings {}.depthCap;
-    longCastleFlag    = 0;
+    longCastleFlag = 0;
 }
 
 void PrepareNewGame() {
@@ -54,12 +55,11 @@ void PrepareNewGame() {
     SetupInitialPosition();
     BuildMoveCodeTables();
     ScaleOwnTables(PawnDivisor(endgameReached ? settings.pawnValueEndgame : settings.pawnValue));
-    editedPositionPlayable  = 1;
-    setUpRefused            = 0;
-    skipEmptyMove           = 1;
-    forceMode               = 0;
-    settings.maxSearchDepth = 80;
-    receivedMoveCount       = 0;
+    editedPositionPlayable = 1;
+    setUpRefused           = 0;
+    skipEmptyMove          = 1;
+    forceMode              = 0;
+    receivedMoveCount      = 0;
     ResetTimeControl();
 }
 

@@ -103,7 +103,7 @@ bool Match(const char* word) {
 
 bool ParseMoveWord(bool report) {
     char* word = commandWord;
-    // 1. Empty word
+    // An empty word: the first one after a new game is passed over silently
     if (word[0] == '\0') {
         if (skipEmptyMove)
             skipEmptyMove = 0;
@@ -116,9 +116,10 @@ bool ParseMoveWord(bool report) {
         if (report) std::printf("Error (game too long): %s\n", word);
         return false;
     }
-    // 2. - 3. A word with a hyphen is compared as typed, outside force mode
+    // Coordinates become the engine's move text; a word with a hyphen is that text
+    // already, except in force mode, where every word is rewritten
     if (forceMode || std::strchr(word, '-') == nullptr) Rewrite(word);
-    // 4. - 6. Match, play or report
+    // The first legal move whose text begins with the word is played
     if (Match(word)) return true;
     if (report) std::printf("Error (ambiguous move): %s\n", word);
     return false;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/platform.h"
+#include "base/report.h"
 #include "game/ponder.h"
 #include "movegen/move_list.h"
 #include "position/game_state.h"
@@ -26,8 +27,8 @@ void SayTerminating() {
 }
 
 void PrintAllocationCounts() {
-    std::printf("Allocated move lists: %d\n", int(moveListCount));
-    std::printf("Allocated path moves: %d\n", int(pathMoveCount));
+    ReportFormat(ReportKind::kRemark, "Allocated move lists: %d\n", int(moveListCount));
+    ReportFormat(ReportKind::kRemark, "Allocated path moves: %d\n", int(pathMoveCount));
 }
 
 void EndIfQuitHeard() {

@@ -10,8 +10,7 @@
 
 namespace quorvel {
 
-inline constexpr int         kLineBufferSize  = kInputPiece + 1; // a piece and its NUL
-inline constexpr const char* kGuiRemarkPrefix = "# "; // a GUI shows such lines as comments
+inline constexpr int kLineBufferSize = kInputPiece + 1; // a piece and its NUL
 
 extern char    inputLine[kLineBufferSize];   // the line last read, with its line feed
 extern char    commandWord[kLineBufferSize]; // its first word; also the engine's move text

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/platform.h"
+#include "base/report.h"
 #include "base/settings.h"
 
 namespace quorvel {
@@ -123,7 +124,8 @@ void BuildMoveCodeTables() {
 }
 
 void InitTransTable() {
-    // 1. Switches
+    // Every table feature is on: both tables, two slots per index, stored values and
+    // moves, bounds and the age stamp
     transpo       = 1;
     ref           = 1;
     twoLevelTable = 1;
@@ -143,45 +145,47 @@ void InitTransTable() {
         : settings.useOld        ? kKeepOld
                                  : kKeepNew;
 
-    // 2. - 3. Choices and the settings report
-    std::printf("Choosing default transpo %d\n", transpo);
-    std::printf("Choosing default ref %d\n", ref);
-    std::printf("Choosing default nrTtBits %d\n", nrTtBits);
-    std::printf("Choosing default twoLevelTable %d\n", twoLevelTable);
-    std::printf("Choosing default ttValue %d\n", UseTtValue);
-    std::printf("Choosing default ttMove %d\n", UseTtMove);
-    std::printf("Choosing default timeStamp %d\n", timeStamp);
-    std::printf("Choosing default useFlag %d\n", useFlag);
-    std::printf("\nSettings\n");
-    std::printf("--------\n");
-    std::printf("Refutation table   : %s\n", Bool(ref));
-    std::printf("Transposition table: %s\n", Bool(transpo));
+    // The report of what was chosen; the GUI's debug log shows it at every new game
+    ReportFormat(ReportKind::kTableReport, "Choosing default transpo %d\n", transpo);
+    ReportFormat(ReportKind::kTableReport, "Choosing default ref %d\n", ref);
+    ReportFormat(ReportKind::kTableReport, "Choosing default nrTtBits %d\n", nrTtBits);
+    ReportFormat(ReportKind::kTableReport, "Choosing default twoLevelTable %d\n", twoLevelTable);
+    ReportFormat(ReportKind::kTableReport, "Choosing default ttValue %d\n", UseTtValue);
+    ReportFormat(ReportKind::kTableReport, "Choosing default ttMove %d\n", UseTtMove);
+    ReportFormat(ReportKind::kTableReport, "Choosing default timeStamp %d\n", timeStamp);
+    ReportFormat(ReportKind::kTableReport, "Choosing default useFlag %d\n", useFlag);
+    Report(ReportKind::kTableReport, "\nSettings\n");
+    Report(ReportKind::kTableReport, "--------\n");
+    ReportFormat(ReportKind::kTableReport, "Refutation table   : %s\n", Bool(ref));
+    ReportFormat(ReportKind::kTableReport, "Transposition table: %s\n", Bool(transpo));
     if (transpo) {
-        std::printf("\nClearing entries with age %d ply\n", ttAgeLimit + 1);
-        std::printf("Keepmethod   : %s\n", KeepMethodName(keepMethod));
-        std::printf("TwoLevelTable: %s\n", Bool(twoLevelTable));
-        std::printf("UseTtValue   : %s\n", Bool(UseTtValue));
-        std::printf("UseTtMove    : %s\n", Bool(UseTtMove));
-        std::printf("useFlag      : %s\n", Bool(useFlag));
-        std::printf("timeStamp    : %s\n", Bool(timeStamp));
+        ReportFormat(
+            ReportKind::kTableReport, "\nClearing entries with age %d ply\n", ttAgeLimit + 1);
+        ReportFormat(ReportKind::kTableReport, "Keepmethod   : %s\n", KeepMethodName(keepMethod));
+        ReportFormat(ReportKind::kTableReport, "TwoLevelTable: %s\n", Bool(twoLevelTable));
+        ReportFormat(ReportKind::kTableReport, "UseTtValue   : %s\n", Bool(UseTtValue));
+        ReportFormat(ReportKind::kTableReport, "UseTtMove    : %s\n", Bool(UseTtMove));
+        ReportFormat(ReportKind::kTableReport, "useFlag      : %s\n", Bool(useFlag));
+        ReportFormat(ReportKind::kTableReport, "timeStamp    : %s\n", Bool(timeStamp));
     }
 
-    // 4. - 5. Allocation
+    // The new table replaces the old one; a failed allocation ends the engine
     const uint64_t entries = uint64_t(1) << bits;
-    std::printf("Initializing transposition table (%lu entries * %d)", (unsigned long)entries,
-        int(sizeof(TtEntry)));
-    std::printf(" --> %lu bytes", (unsigned long)(entries * sizeof(TtEntry)));
-    std::fflush(stdout);
+    ReportFormat(ReportKind::kTableReport, "Initializing transposition table (%lu entries * %d)",
+        (unsigned long)entries, int(sizeof(TtEntry)));
+    ReportFormat(
+        ReportKind::kTableReport, " --> %lu bytes", (unsigned long)(entries * sizeof(TtEntry)));
     FreeTransTable();
     transTable = static_cast<TtEntry*>(std::calloc(size_t(entries), sizeof(TtEntry)));
     if (transTable == nullptr) AllocationFailed();
     ttEntryCount = entries;
-    std::printf("\n");
+    Report(ReportKind::kTableReport, "\n");
 
-    // 6. Index bits
+    // The index leaves one bit for the pair of slots; too small a table ends the engine
     nrTtBits = bits - 1;
     if (nrTtBits < kMinTtIndexBits) {
-        std::printf("\nERROR: nrTtBits must be at least %d.\n", kMinTtIndexBits);
+        ReportFormat(
+            ReportKind::kError, "\nERROR: nrTtBits must be at least %d.\n", kMinTtIndexBits);
         EndProcess();
     }
 }
@@ -237,12 +241,13 @@ void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, i
     TtEntry&       E = TableSlot(i, 0);
     TtEntry&       F = TableSlot(i, 1);
 
-    // 1. Empty or the same position
+    // An empty entry, or one of the same position, simply takes the new result
     if ((E.tag & kFlagMask) == kBoundEmpty || HoldsKey(E, key)) {
         E = n;
         return;
     }
-    // 2. Two slots
+    // With two slots an old first entry moves to the second; otherwise the keep method
+    // decides which result stays first
     if (twoLevelTable) {
         if (timeStamp && IsOldEntry(E, startPly)) {
             F = E;
@@ -272,7 +277,7 @@ void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, i
         }
         return;
     }
-    // 3. One slot
+    // With one slot an old entry gives way, otherwise the keep method decides
     if (timeStamp && IsOldEntry(E, startPly)) {
         E = n;
         return;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/table_sizes.h"
 #include "position/keys.h"
 #include "position/move.h"
 
@@ -19,7 +20,7 @@ struct TtEntry {
     uint32_t subtreeNodes; // size of the subtree that produced the result
     uint8_t  stamp;        // low 8 bits of startPly when written
 };
-static_assert(sizeof(TtEntry) == 20, "a table entry is 20 bytes");
+static_assert(sizeof(TtEntry) == kTableEntryBytes, "a table entry is 20 bytes");
 
 // Bound flags.
 inline constexpr uint8_t  kBoundEmpty   = 0;

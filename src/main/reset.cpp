@@ -75,14 +75,14 @@ void ResetKeys() {
     Zero(movedHash);
 }
 
+// The census and the engine's turn forget the last game as every new game makes them
+// do; the settings they touch are put back afterwards with all the others.
 void ResetGameControl() {
+    ResetCensus();
+    ResetTurnState();
     Zero(pieceValue);
-    whiteBareKing = whiteOnlyPawns = blackBareKing = blackOnlyPawns = 0;
-    pawnValuesDoubled = bishopPairBonus = rookBonus = 0;
-    insufficientMaterial = futilePosition = 0;
-    endgameReached = resignCount = drawOffered = futileAnnounced = 0;
-    editedPositionPlayable                                       = 1;
-    setUpRefused                                                 = 0;
+    editedPositionPlayable = 1;
+    setUpRefused           = 0;
     skipEmptyMove = longCastleFlag = 0;
 }
 
@@ -96,7 +96,6 @@ void ResetSearchState() {
     searchElapsed   = 0;
     searchDeadline  = 0;
     searchStartTime = 0;
-    ResetTimeControl();
     ApplyLevelCommand(); // no level: sudden death without increment
     Zero(historyTable);
     ResetSearchStats();
@@ -118,12 +117,12 @@ void ResetTransTable() {
 } // namespace
 
 void ResetEngineState() {
+    ResetGameControl(); // first: the census may put back pawn values that ResetSettings sets
     ResetSettings();
     ResetProtocolState();
     ResetUciState();
     ResetPosition();
     ResetKeys();
-    ResetGameControl();
     ResetSearchState();
     ResetTransTable();
     RestoreSourceTables();

@@ -3,16 +3,20 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/line_reader.h"
 #include "base/platform.h"
+#include "base/report.h"
 #include "base/settings.h"
+#include "base/table_sizes.h"
 #include "base/version.h"
 #include "game/session.h"
 #include "movegen/move_list.h"
 #include "search/variation.h"
 #include "uci/uci_loop.h"
 #include "xboard/command_loop.h"
+#include "xboard/xboard_report.h"
 
 namespace quorvel {
 
@@ -23,21 +27,16 @@ bool IsBlankText(const char* text) {
     return true;
 }
 
-struct HashOption {
-    const char* name;
-    int         bits;
-};
-constexpr HashOption kHashOptions[] = { { "-hash-3", 16 }, { "-hash-6", 17 }, { "-hash-12", 18 },
-    { "-hash-22", 20 }, { "-hash-32", 19 }, { "-hash-82", 22 }, { "-hash-164", 23 } };
+constexpr const char* kHashOptionStem = "-hash-"; // followed by the megabytes of a named size
 } // namespace
 
 void ReadOptions(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         if (argv[i] == nullptr) continue;
-        for (const HashOption& option : kHashOptions) {
-            if (std::strcmp(argv[i], option.name) != 0) continue;
+        for (const TableSize& size : kTableSizes) {
+            if (argv[i] != kHashOptionStem + std::to_string(size.megabytes)) continue;
             settings.memoryCommandAllowed = 0;
-            settings.ttSizeBits           = option.bits;
+            settings.ttSizeBits           = size.bits;
             ++i; // the next argument is skipped unexamined
             break;
         }
@@ -58,6 +57,8 @@ void PrintBanner() {
 int RunEngine(int argc, const char* const* argv) {
     computerSide = 0;
     MakeStreamsUnbuffered();
+    // The engine's reports are xboard texts until the first command chooses UCI.
+    SetReportSink(RenderXboardReport);
     InstallInterruptHandler();
     ReadOptions(argc, argv);
     PrintBanner();

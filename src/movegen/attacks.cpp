@@ -70,12 +70,12 @@ bool IsAttacked(Square q, uint8_t colour) {
     if (!IsPlayingSquare(q)) return false; // the tables of other cells are empty
     const int      qb   = BitOf(q);
     const Bitboard them = colourBits[c];
-    // 1. Kings, knights and pawns
+    // Kings, knights and pawns reach the square in one step
     const Bitboard steppers = (kingBits[qb] & kindBits[KindSlot(kKing)])
         | (knightBits[qb] & kindBits[KindSlot(kKnight)])
         | (pawnAttackerBits[c][qb] & kindBits[KindSlot(kPawn)]);
     if (steppers & them) return true;
-    // 2. Sliders
+    // Sliders reach it along a line with nothing between
     Bitboard aligned = (diagonalLines[qb] & DiagonalMoverBits(c))
         | (orthogonalLines[qb] & OrthogonalMoverBits(c));
     if (!aligned) return false;
@@ -154,14 +154,15 @@ void FindChecksAndPins() {
     const uint8_t o = Opponent(s);
     const Square  k = kingSquare[s];
 
-    // 1. Clear the records and the pins set by the previous call (no other square holds one)
+    // Clear the records and the pins set by the previous call (no other square holds one)
     checkers[0].direction = checkers[1].direction = 0;
     checkCount                                    = 0;
     for (int i = 0; i < pinnedCount; ++i) pinDirection[pinnedSquares[i]] = 0;
     pinnedCount = 0;
     if (k == kNoSquare) return; // no king: nothing gives check and nothing is pinned
 
-    // 2. Sliders
+    // Sliders: a line to the king holding one piece of the enemy's gives check, one
+    // of the king's side followed by an enemy slider pins it
     const int      kb      = BitOf(k);
     const Bitboard enemy   = colourBits[o];
     const Bitboard queens  = kindBits[KindSlot(kQueen)];
@@ -172,7 +173,7 @@ void FindChecksAndPins() {
     const Bitboard pawns   = pawnAttackerBits[o][kb] & kindBits[KindSlot(kPawn)] & enemy;
     if (aligned) SliderChecksAndPins(kb, aligned, colourBits[s]);
 
-    // 3. Knights, then pawns
+    // Knights, then pawns, which only give check
     if (knights | pawns) {
         RecordStepChecks(knights, knightTargets[k]);
         RecordStepChecks(pawns, pawnCaptureTargets[s][k]);

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <type_traits>
 
+#include "base/report.h"
 #include "movegen/attacks.h"
 #include "movegen/move_list.h"
 #include "position/bitboards.h"
@@ -30,8 +31,8 @@ inline constexpr int      kLongDiagonalStep  = 9; // bit numbers to the square u
 inline constexpr int      kShortDiagonalStep = 7; // bit numbers to the square up and left
 inline constexpr Bitboard kSeventhRank       = Bitboard(0xFF) << 48;
 
-uint8_t s; // side to move for the current generator call
-uint8_t o; // the other colour
+uint8_t moverColour; // the colour whose moves the current generator call writes
+uint8_t enemyColour; // the other colour
 
 bool Allowed(int16_t pin, int16_t d) {
     return pin == 0 || pin == d || pin == -d;
@@ -40,13 +41,13 @@ bool PinAllowsPush(int16_t pin) {
     return pin == 0 || pin == kUp || pin == -kUp;
 }
 bool OnSeventhRank(Square sq) {
-    return RankOf(sq) == (s == kWhite ? 7 : 2);
+    return RankOf(sq) == (moverColour == kWhite ? 7 : 2);
 }
 
 // The four promotions in the order queen, knight, rook, bishop.
 Move* AddPromotions(Move* out, Square from, Square to, Piece captured, uint8_t flags) {
     for (Piece kind : { kQueen, kKnight, kRook, kBishop })
-        out = Put(out, from, to, captured, Piece(s | kind), flags);
+        out = Put(out, from, to, captured, Piece(moverColour | kind), flags);
     return out;
 }
 
@@ -316,7 +317,7 @@ Bitboard StepAttacks(const Attackers& a) {
 Move* KingMoves(Move* out, Square k) {
     const int16_t   d0       = checkers[0].direction;
     const int16_t   d1       = checkers[1].direction;
-    const Attackers enemy    = AttackersOf(o);
+    const Attackers enemy    = AttackersOf(enemyColour);
     const Bitboard  occupied = OccupiedBits();
     const Bitboard  stepped  = StepAttacks(enemy);
     for (const int16_t m : kKingSteps) {
@@ -333,7 +334,7 @@ Move* KingMoves(Move* out, Square k) {
     }
     if (checkCount != 0) return out;
     const uint8_t rights = castleRights[pathLength];
-    const bool    white  = s == kWhite;
+    const bool    white  = moverColour == kWhite;
     const Square  e = white ? kE1 : kE8, f = white ? kF1 : kF8, g = white ? kG1 : kG8;
     const Square  d = white ? kD1 : kD8, c = white ? kC1 : kC8, bsq = white ? kB1 : kB8;
     if ((rights & (white ? kWhiteShort : kBlackShort)) && board[f] == kEmpty && board[g] == kEmpty
@@ -349,7 +350,7 @@ Move* KingMoves(Move* out, Square k) {
 // King captures, tested with the king lifted off its square; the caller has seen an
 // enemy piece next to the king.
 [[gnu::noinline]] Move* KingCaptures(Move* out, Square k) {
-    const Attackers enemy    = AttackersOf(o);
+    const Attackers enemy    = AttackersOf(enemyColour);
     const Bitboard  occupied = OccupiedBits() & ~squareBits[k];
     const Bitboard  stepped  = StepAttacks(enemy);
     for (const int16_t m : kKingSteps) {
@@ -380,8 +381,8 @@ template <int Line, typename Add>
 template <typename Add> void OwnSlidersReaching(Square sq, int16_t skipDirection, Add add) {
     const int      bit        = BitOf(sq);
     const Bitboard occupied   = OccupiedBits();
-    const Bitboard diagonal   = DiagonalMoverBits(s);
-    const Bitboard orthogonal = OrthogonalMoverBits(s);
+    const Bitboard diagonal   = DiagonalMoverBits(moverColour);
+    const Bitboard orthogonal = OrthogonalMoverBits(moverColour);
     if (diagonalLines[bit] & diagonal) {
         OwnSliderOnLine<0>(bit, occupied, diagonal, skipDirection, add);
         OwnSliderOnLine<1>(bit, occupied, diagonal, skipDirection, add);
@@ -399,8 +400,8 @@ template <typename Add> void OwnSlidersReaching(Square sq, int16_t skipDirection
 // The own knights, not pinned, a knight's move from sq, in the order of knightTargets;
 // calls add(from) for each. The board is read only when the bitboards show one.
 template <typename Add> void OwnKnightsReaching(Square sq, Add add) {
-    if (!(knightBits[BitOf(sq)] & kindBits[KindSlot(kKnight)] & colourBits[s])) return;
-    const Piece knight = Piece(s | kKnight);
+    if (!(knightBits[BitOf(sq)] & kindBits[KindSlot(kKnight)] & colourBits[moverColour])) return;
+    const Piece knight = Piece(moverColour | kKnight);
     for (int i = 0; i < kKnightSlots && knightTargets[sq][i] != kNoSquare; ++i) {
         const Square t = knightTargets[sq][i];
         if (board[t] == knight && pinDirection[t] == 0) add(t);
@@ -409,26 +410,26 @@ template <typename Add> void OwnKnightsReaching(Square sq, Add add) {
 
 Move* CheckerCaptures(Move* out, Square c, int16_t d) {
     const Piece victim = board[c];
-    // 1. Pawns
+    // Pawns that capture the checker
     for (int j = 0; j < 2; ++j) {
-        const Square f = pawnCaptureTargets[o][c][j];
+        const Square f = pawnCaptureTargets[enemyColour][c][j];
         if (f == kNoSquare || f == Square(c - d)) continue;
-        if (board[f] == Piece(s | kPawn) && Allowed(pinDirection[f], int16_t(c - f)))
+        if (board[f] == Piece(moverColour | kPawn) && Allowed(pinDirection[f], int16_t(c - f)))
             out = AddPawnCapture(out, f, c);
     }
-    // 2. En passant of the checking pawn
-    const Square behind = Square(s == kWhite ? c + kUp : c - kUp);
-    if (epSquare[pathLength] == behind && victim == Piece(o | kPawn)) {
+    // En passant of the checking pawn
+    const Square behind = Square(moverColour == kWhite ? c + kUp : c - kUp);
+    if (epSquare[pathLength] == behind && victim == Piece(enemyColour | kPawn)) {
         for (Square f : { Square(c + 1), Square(c - 1) }) {
-            if (board[f] == Piece(s | kPawn) && Allowed(pinDirection[f], int16_t(behind - f))
-                && EnPassantIsLegal(f, behind))
+            if (board[f] == Piece(moverColour | kPawn)
+                && Allowed(pinDirection[f], int16_t(behind - f)) && EnPassantIsLegal(f, behind))
                 out = Put(out, f, behind, victim, kEmpty, kFlagEnPassant | kFlagCapture);
         }
     }
-    // 3. Knights
+    // Knights that capture it
     OwnKnightsReaching(
         c, [&](Square from) { out = Put(out, from, c, victim, kEmpty, kFlagCapture); });
-    // 4. - 5. Sliders
+    // Sliders that capture it
     OwnSlidersReaching(c, int16_t(-d),
         [&](Square from) { out = Put(out, from, c, victim, kEmpty, kFlagCapture); });
     return out;
@@ -447,22 +448,22 @@ Move* Interpositions(Move* out, Square k, Square c, int16_t d) {
     if (ray == nullptr) return out;
     for (int j = 0; ray[j] != kNoSquare && ray[j] != c; ++j) {
         const Square e = ray[j];
-        // 1. Pawn pushes onto e
-        Square f       = pawnPushTargets[o][e][0];
+        // Pawn pushes onto e, by a single or a double step
+        Square f       = pawnPushTargets[enemyColour][e][0];
         bool   double_ = false;
-        if (board[f] == kEmpty && RankOf(f) == (s == kWhite ? 3 : 6)) {
-            f       = pawnPushTargets[o][f][0];
+        if (board[f] == kEmpty && RankOf(f) == (moverColour == kWhite ? 3 : 6)) {
+            f       = pawnPushTargets[enemyColour][f][0];
             double_ = true;
         }
-        if (board[f] == Piece(s | kPawn) && PinAllowsPush(pinDirection[f])) {
+        if (board[f] == Piece(moverColour | kPawn) && PinAllowsPush(pinDirection[f])) {
             if (OnSeventhRank(f))
                 out = AddPromotions(out, f, e, kEmpty, kFlagPromotion);
             else
                 out = Put(out, f, e, kEmpty, kEmpty, double_ ? kFlagDoublePush : 0);
         }
-        // 2. Knights
+        // Knights that step onto e
         OwnKnightsReaching(e, [&](Square from) { out = Put(out, from, e, kEmpty, kEmpty, 0); });
-        // 3. - 4. Sliders
+        // Sliders that step onto e
         OwnSlidersReaching(e, 0, [&](Square from) { out = Put(out, from, e, kEmpty, kEmpty, 0); });
     }
     return out;
@@ -470,7 +471,7 @@ Move* Interpositions(Move* out, Square k, Square c, int16_t d) {
 
 // Evasions; nullptr when there are too many checkers to generate anything.
 Move* Evasions(Move* out) {
-    const Square k = kingSquare[s];
+    const Square k = kingSquare[moverColour];
     if (checkCount == 1) {
         const CheckRecord& ch = checkers[0];
         out                   = CheckerCaptures(out, ch.square, ch.direction);
@@ -479,7 +480,7 @@ Move* Evasions(Move* out) {
         return KingMoves(out, k);
     }
     if (checkCount == 2) return KingMoves(out, k);
-    std::printf("Error (times in check): %d\n", int(checkCount));
+    ReportFormat(ReportKind::kError, "Error (times in check): %d\n", int(checkCount));
     return nullptr;
 }
 
@@ -530,8 +531,8 @@ bool EnPassantIsLegal(Square from, Square to) {
 }
 
 uint8_t GenerateMoves(Move*& list) {
-    s = sideToMove;
-    o = Opponent(s);
+    moverColour = sideToMove;
+    enemyColour = Opponent(moverColour);
     FindChecksAndPins();
     Move* const start = OpenMoveList();
     if (checkCount > 0) {
@@ -545,30 +546,30 @@ uint8_t GenerateMoves(Move*& list) {
     // The lists do not change while moves are generated; locals spare the reloads
     // that the moves written would otherwise force.
     Move*                   out      = start;
-    const uint8_t           own      = s;
+    const uint8_t           own      = moverColour;
     const Square            ep       = epSquare[pathLength];
     const PieceEntry* const pieces   = pieceList[own];
     const int               n        = pieceCount[own];
     const Bitboard          occupied = OccupiedBits();
-    const Bitboard          targets  = colourBits[o] | squareBits[ep];
+    const Bitboard          targets  = colourBits[enemyColour] | squareBits[ep];
     for (int i = 0; i < n; ++i) {
         const Square q = pieces[i].square;
         const Piece  p = pieces[i].piece;
         if (p & kPawn)
             out = PawnMoves(out, q, own, ep, targets);
         else if (p & kKnight)
-            out = KnightMoves(out, q, o);
+            out = KnightMoves(out, q, enemyColour);
         else if (p & kKing)
             out = KingMoves(out, q);
         else
-            out = SliderMoves(out, q, p, occupied, o);
+            out = SliderMoves(out, q, p, occupied, enemyColour);
     }
     return Finish(start, out, list);
 }
 
 uint8_t GenerateCaptures(Move*& list) {
-    s                 = sideToMove;
-    o                 = Opponent(s);
+    moverColour       = sideToMove;
+    enemyColour       = Opponent(moverColour);
     Move* const start = OpenMoveList();
     if (checkCount > 0) {
         Move* const end = Evasions(start);
@@ -577,12 +578,12 @@ uint8_t GenerateCaptures(Move*& list) {
     // The lists do not change while moves are generated; locals spare the reloads
     // that the moves written would otherwise force.
     Move*                   out      = start;
-    const uint8_t           own      = s;
+    const uint8_t           own      = moverColour;
     const Square            ep       = epSquare[pathLength];
     const PieceEntry* const pieces   = pieceList[own];
     const int               n        = pieceCount[own];
     const Bitboard          occupied = OccupiedBits();
-    const Bitboard          enemy    = colourBits[o];
+    const Bitboard          enemy    = colourBits[enemyColour];
     const Bitboard          targets  = enemy | squareBits[ep];
     // The list indices of the pawns with something to do, as bits.
     uint32_t busy = 0;
@@ -594,11 +595,12 @@ uint8_t GenerateCaptures(Move*& list) {
         if (p & kPawn) {
             if (!((busy >> i) & 1)) continue;
             if (OnSeventhRank(q) && PinAllowsPush(pinDirection[q])
-                && board[pawnPushTargets[s][q][0]] == kEmpty)
-                out = AddPromotions(out, q, pawnPushTargets[s][q][0], kEmpty, kFlagPromotion);
+                && board[pawnPushTargets[moverColour][q][0]] == kEmpty)
+                out = AddPromotions(
+                    out, q, pawnPushTargets[moverColour][q][0], kEmpty, kFlagPromotion);
             out = PawnCaptureMoves(out, q, own, ep, targets);
         } else if (p & kKnight) {
-            out = KnightCaptures(out, q, enemy, o);
+            out = KnightCaptures(out, q, enemy, enemyColour);
         } else if (p & kKing) {
             if (kingBits[BitOf(q)] & enemy) out = KingCaptures(out, q);
         } else {

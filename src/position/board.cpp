@@ -51,17 +51,17 @@ void BuildRays(const int16_t* directions, Square* rays, int width) {
 } // namespace
 
 void ClearBoard() {
-    // 1. Border and empty squares
+    // The border cells and the empty squares
     std::memset(board, kOffBoard, sizeof board);
     for (int sq = 0; sq < kSquareSlots; ++sq)
         if (IsPlayingSquare(sq)) board[sq] = kEmpty;
     ClearBitboards();
-    // 2. - 4. Side, lists, kings
+    // White to move, empty piece lists, no kings
     sideToMove         = kWhite;
     pieceCount[kBlack] = pieceCount[kWhite] = 0;
     for (int sq = kA1; sq <= kH8; ++sq) pieceIndex[sq] = 0;
     kingSquare[kBlack] = kingSquare[kWhite] = kNoSquare;
-    // 5. - 6. The path and ply 0
+    // An empty path, and ply 0 without rights or en-passant square
     validPlies            = 0;
     pathLength            = 0;
     epSquare[0]           = kNoEnPassant;
@@ -70,7 +70,7 @@ void ClearBoard() {
     lastIrreversible[0]   = 0;
     firstPlyClock         = 0;
     materialTotal[kBlack] = materialTotal[kWhite] = 0;
-    // 7. - 9. Positional sums, history, last move
+    // The positional sums of the empty board, a fresh history, no last move
     ComputePositionalScores();
     std::memset(historyTable, 0, sizeof historyTable);
     lastMoveTo = kNoSquare;
@@ -121,7 +121,7 @@ bool PlacePiece(Piece piece, Square square) {
     if (!IsPlayingSquare(square) || board[square] != kEmpty || pieceCount[c] >= kMaxPiecesPerSide
         || piece >= kOffBoard)
         return false;
-    // 1. - 3. Board, list, king
+    // The square, the piece list and the king's square
     board[square] = piece;
     TogglePieceBits(piece, square);
     const uint8_t i    = pieceCount[c];
@@ -129,10 +129,10 @@ bool PlacePiece(Piece piece, Square square) {
     pieceList[c][i]    = PieceEntry { square, piece };
     pieceCount[c]      = uint8_t(i + 1);
     if (piece & kKing) kingSquare[c] = square;
-    // 4. - 5. Material and the engine's own tables
+    // The material total, and the engine's tables scaled to the pawn's value
     materialTotal[c] += pieceValue[piece];
     ScaleOwnTables(PawnDivisor(pieceValue[kPawn | kWhite]));
-    // 6. Key
+    // The position's key
     if (const HashKey* z = GetHashTable(c, piece)) keyHistory[pathLength] ^= z[square];
     return true;
 }

@@ -4,25 +4,23 @@
 
 namespace quorvel {
 
-int         forceMode;
-uint8_t     computerSide = kBlack;
-int         analyzeMode;
-int         icsMode;
-int         positionEdited;
-const char* remarkPrefix   = "";
-int         separatorLines = 1;
-int         endgameReached;
-int         longCastleFlag;
-int         whiteBareKing;
-int         whiteOnlyPawns;
-int         blackBareKing;
-int         blackOnlyPawns;
+int     forceMode;
+uint8_t computerSide = kBlack;
+int     analyzeMode;
+int     icsMode;
+int     positionEdited;
+int     separatorLines = 1;
+int     endgameReached;
+int     longCastleFlag;
+int     whiteBareKing;
+int     whiteOnlyPawns;
+int     blackBareKing;
+int     blackOnlyPawns;
 
 void ResetGameState() {
     forceMode    = 0;
     computerSide = kBlack;
     analyzeMode = icsMode = positionEdited = 0;
-    remarkPrefix                           = "";
     separatorLines                         = 1;
 }
 

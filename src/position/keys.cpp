@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "base/platform.h"
+#include "base/report.h"
 
 namespace quorvel {
 
@@ -157,18 +158,21 @@ void CheckKeys() {
             for (int kind = 0; kind < 6; ++kind)
                 for (int colour : { kWhite, kBlack })
                     if (!IsUnique(PieceKey(kind, colour, sq)))
-                        std::printf("ERROR: %s[ %s ][ %s ] not unique\n", kPieceTableNames[kind],
-                            kColourNames[colour], name);
+                        ReportFormat(ReportKind::kError, "ERROR: %s[ %s ][ %s ] not unique\n",
+                            kPieceTableNames[kind], kColourNames[colour], name);
         }
         if (!IsUnique(enPassantHashTable[file]))
-            std::printf("ERROR: enPassantHashTable[ %c ] not unique\n", 'A' + file - 1);
+            ReportFormat(
+                ReportKind::kError, "ERROR: enPassantHashTable[ %c ] not unique\n", 'A' + file - 1);
     }
-    if (!IsUnique(movedHash)) std::printf("ERROR: movedHash not unique\n");
+    if (!IsUnique(movedHash)) Report(ReportKind::kError, "ERROR: movedHash not unique\n");
     for (int i = 0; i < 2; ++i) {
         if (!IsUnique(castlingHashTable[kWhite][i]))
-            std::printf("ERROR: castlingHashTable[ White ][ %d ] not unique\n", i);
+            ReportFormat(
+                ReportKind::kError, "ERROR: castlingHashTable[ White ][ %d ] not unique\n", i);
         if (!IsUnique(castlingHashTable[kBlack][i]))
-            std::printf("ERROR: castlingHashTable[ Black ][ %d ] not unique\n", i);
+            ReportFormat(
+                ReportKind::kError, "ERROR: castlingHashTable[ Black ][ %d ] not unique\n", i);
     }
 }
 
@@ -180,7 +184,7 @@ const HashKey* GetHashTable(uint8_t colour, Piece piece) {
     if (piece & kRook) return rookHashTable[c];
     if (piece & kQueen) return queenHashTable[c];
     if (piece & kKing) return kingHashTable[c];
-    std::printf("ERROR: wrong piece %d in GetHashTable\n", int(piece));
+    ReportFormat(ReportKind::kError, "ERROR: wrong piece %d in GetHashTable\n", int(piece));
     return nullptr;
 }
 

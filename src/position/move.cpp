@@ -323,7 +323,7 @@ template <bool Special> [[gnu::always_inline]] inline void MakeMoveOfKind(const 
     const uint16_t n    = uint16_t(p + 1);
     const Piece    P    = board[from];
 
-    // 1. - 2. Last destination and what the move text depends on (formed when read)
+    // The last destination, and what the move text depends on (formed when read)
     lastMoveTo = to;
     if (!(p < validPlies && moveStack[p] == m)) {
         moveTextContext[p]  = MoveTextContext { P, s, computerSide, forceMode != 0 };
@@ -333,18 +333,18 @@ template <bool Special> [[gnu::always_inline]] inline void MakeMoveOfKind(const 
     }
     pathLength = n;
 
-    // 3. - 4. Ply data
+    // The next ply's key starts from this one's; a pawn move or a capture is irreversible
     HashKey K           = keyHistory[p];
     lastIrreversible[n] = ((P & kPawn) || m.captured != kEmpty) ? n : lastIrreversible[p];
 
-    // 5. - 6. The mover's table difference and key
+    // The mover's positional difference and its key change
     if (Special && !(P & kKindMask)) ReportTablesOf(s, P);
     const int16_t* const T = EvalTableOf(s, P);
     const HashKey* const Z = KeyTableOf(s, P);
     AddPositional(s, T[to] - T[from]);
     K ^= Z[from] ^ Z[to];
 
-    // 7. - 8. Rights the move ends: a corner's when a move leaves or reaches it, both of
+    // Rights the move ends: a corner's when a move leaves or reaches it, both of
     // the mover's when the king moves (none to end once all are gone)
     uint8_t rights = castleRights[p];
     if (P & kKing) kingSquare[s] = to;
@@ -356,7 +356,7 @@ template <bool Special> [[gnu::always_inline]] inline void MakeMoveOfKind(const 
     }
     castleRights[n] = rights;
 
-    // 9. A capture on the destination
+    // A capture on the destination
     bool  reportVictim = false;
     Piece q            = kEmpty;
     if ((m.flags & (kFlagCapture | kFlagEnPassant)) == kFlagCapture) {
@@ -373,13 +373,13 @@ template <bool Special> [[gnu::always_inline]] inline void MakeMoveOfKind(const 
         K ^= KeyTableOf(o, q)[to];
     }
 
-    // 10. - 11. En passant, castling's rook, promotion
+    // En passant, castling's rook, promotion
     if (Special) K ^= MakeSpecialPart(m, s);
 
-    // 12. The piece moves
+    // The piece moves
     MovePiece(s, (Special && (m.flags & kFlagPromotion)) ? m.promotion : P, from, to);
 
-    // 13. En-passant square
+    // A double push leaves an en-passant square
     if (m.flags & kFlagDoublePush) {
         epSquare[n] = pawnPushTargets[s][from][0];
         K ^= enPassantHashTable[FileOf(from)];
@@ -388,7 +388,7 @@ template <bool Special> [[gnu::always_inline]] inline void MakeMoveOfKind(const 
     }
     if (epSquare[p] != kNoEnPassant) K ^= enPassantHashTable[FileOf(epSquare[p])];
 
-    // 14. Side to move
+    // The other side is to move
     K ^= movedHash;
     keyHistory[n] = K;
     sideToMove    = o;
@@ -405,7 +405,7 @@ template <bool Special> [[gnu::always_inline]] inline void MakeMoveOfKind(const 
 // Takes back the move made from ply p (see UnmakeMove); Special and the reports as for
 // MakeMoveOfKind, and the move is copied for the same reason.
 template <bool Special> [[gnu::always_inline]] inline void UnmakeMoveOfKind(uint16_t p) {
-    // 1. - 2. Path and side
+    // The path one ply shorter; the move and its mover
     const Move   m    = moveStack[p];
     const Square from = m.from;
     const Square to   = m.to;
@@ -415,12 +415,12 @@ template <bool Special> [[gnu::always_inline]] inline void UnmakeMoveOfKind(uint
     const uint8_t s   = Opponent(o);
     sideToMove        = s;
 
-    // 3. The piece returns
+    // The piece returns
     const Piece back = board[to];
     MovePiece(s, back, to, from);
     if (back & kKing) kingSquare[s] = from;
 
-    // 4. - 5. Promotion, castling's rook, en passant; a capture's victim returns
+    // Promotion, castling's rook, en passant; a capture's victim returns
     if (Special) UnmakeSpecialPart(m, s);
     bool reportVictim = false;
     if ((m.flags & (kFlagCapture | kFlagEnPassant)) == kFlagCapture) {
@@ -437,7 +437,7 @@ template <bool Special> [[gnu::always_inline]] inline void UnmakeMoveOfKind(uint
         AddPositional(o, EvalTableOf(o, q)[to] + settings.captureBonus);
     }
 
-    // 6. The mover's table difference
+    // The mover's positional difference
     const Piece mover = (Special && (m.flags & kFlagPromotion)) ? Piece(s | kPawn) : back;
     if (Special && !(mover & kKindMask)) ReportEvalTableOf(s, mover);
     const int16_t* const T = EvalTableOf(s, mover);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/report.h"
 #include "position/game_state.h"
 #include "position/move.h"
 
@@ -240,7 +241,7 @@ constinit const std::array<std::array<const int16_t*, kPieceCodeCount>, kColourC
 int16_t* GetEvalTable(uint8_t colour, Piece piece) {
     const int kind = KindIndex(piece);
     if (kind < 0) {
-        std::printf("ERROR: wrong piece %d in GetEvalTable\n", int(piece));
+        ReportFormat(ReportKind::kError, "ERROR: wrong piece %d in GetEvalTable\n", int(piece));
         return nullptr;
     }
     return workingTables[colour & kColourBit][kind];
@@ -286,7 +287,7 @@ int16_t PositionalSum(uint8_t colour) {
 
 void ComputePositionalScores() {
     positionalScore[kWhite] = PositionalSum(kWhite);
-    if (separatorLines) std::printf("\n");
+    if (separatorLines) Report(ReportKind::kRemark, "\n");
     positionalScore[kBlack] = PositionalSum(kBlack);
 }
 

@@ -60,26 +60,26 @@ int16_t LeafReturn(PathMove** slot, int16_t v) {
 
 int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth, int16_t ttValue,
     uint8_t ttFlag, uint32_t ttNodes) {
-    // 1. - 3. Stand pat
+    // 1. Stand pat: the static score, or the table's, may already be enough
     const int16_t V = StandPat(ttDepth, ttValue, ttFlag, ttNodes);
     if (V >= beta) return LeafReturn(slot, V);
     int16_t a    = alpha > V ? alpha : V;
     int16_t best = V;
 
-    // 4. Captures (the stack keeps room for the deepest capture sequence; this is a guard)
+    // 2. Captures (the stack keeps room for the deepest capture sequence; this is a guard)
     Move*         list  = nullptr;
     const uint8_t count = pathLength + 1 < kPlyStackSize ? GenerateCaptures(list) : 0;
     if (count == 0) return LeafReturn(slot, V);
 
     PrefetchChildSlots(list, count);
 
-    // 5. Count the node
+    // 3. Count the node
     ++stats.interiorNodes;
     ++stats.quiesNodes;
     ++stats.nodes;
     CountPollNode();
 
-    // 6. Variation move first
+    // 4. Variation move first
     Move m     = {};
     bool skipM = false;
     if (ref && *slot != nullptr) {
@@ -105,7 +105,7 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth, in
         *slot = nullptr;
     }
 
-    // 7. Captures in heap order
+    // 5. Captures in heap order
     MoveHeap heap;
     BuildMoveHeap(heap, list, count);
     for (int v = count - 1; v >= 0; --v) {
@@ -130,7 +130,7 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth, in
         DoneHeapMove(heap, v);
     }
 
-    // 8. Done
+    // 6. Done
     ReleaseMoveList(list);
     return best;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/report.h"
 #include "eval/legal.h"
 #include "hash/trans_table.h"
 #include "movegen/attacks.h"
@@ -87,13 +88,11 @@ bool TableMoveFits(const Move& m) {
 }
 
 void PrintTableMoveDiagnostic(const char* format, const char* text) {
-    std::printf("%s", remarkPrefix);
-    std::printf(format, text);
+    ReportFormat(ReportKind::kDiagnostic, format, text);
 }
 
 void PrintIllegalMoveCount(int count) {
-    std::printf("%s", remarkPrefix);
-    std::printf("Error (illegal moves): %d\n", count);
+    ReportFormat(ReportKind::kDiagnostic, "Error (illegal moves): %d\n", count);
 }
 
 int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/report.h"
 #include "hash/trans_table.h"
 #include "movegen/move_list.h"
 #include "search/think.h"
@@ -53,27 +54,29 @@ void PrintNodeLine(double elapsedSeconds) {
     const unsigned long rate = (stats.nodes == 0 || elapsedSeconds == 0.0)
         ? 0
         : (unsigned long)(double(stats.nodes) / elapsedSeconds);
-    std::printf("%lu nodes (int:%lu, leaf:%lu, quies:%lu), %lu n/s\n", (unsigned long)stats.nodes,
-        (unsigned long)stats.interiorNodes, (unsigned long)stats.leafNodes,
-        (unsigned long)stats.quiesNodes, rate);
+    ReportFormat(ReportKind::kTableReport, "%lu nodes (int:%lu, leaf:%lu, quies:%lu), %lu n/s\n",
+        (unsigned long)stats.nodes, (unsigned long)stats.interiorNodes,
+        (unsigned long)stats.leafNodes, (unsigned long)stats.quiesNodes, rate);
 }
 
 void PrintTableLines() {
     const uint32_t filled = CountFilledEntries();
     const double   hitRate
         = tableStats.reads == 0 ? 0.0 : tableStats.hits * 100.0 / double(tableStats.reads);
-    std::printf("%lu filled (%5.2f%%), %lu reads, %lu hits (%5.2f%%) %lu writes\n",
-        (unsigned long)filled, TableFillPercent(), (unsigned long)tableStats.reads,
-        (unsigned long)tableStats.hits, hitRate, (unsigned long)tableStats.writes);
-    std::printf("%lu collisions, %lu expected\n", (unsigned long)tableStats.collisions,
+    ReportFormat(ReportKind::kTableReport,
+        "%lu filled (%5.2f%%), %lu reads, %lu hits (%5.2f%%) %lu writes\n", (unsigned long)filled,
+        TableFillPercent(), (unsigned long)tableStats.reads, (unsigned long)tableStats.hits,
+        hitRate, (unsigned long)tableStats.writes);
+    ReportFormat(ReportKind::kTableReport, "%lu collisions, %lu expected\n",
+        (unsigned long)tableStats.collisions,
         (unsigned long)ExpectedCollisions(filled + tableStats.collisions));
 }
 
 void PrintGeneratorLine() {
     const double average
         = generatorCalls == 0 ? 0.0 : double(movesGenerated) / double(generatorCalls);
-    std::printf("%lu moves in %lu times (%5.2f)\n", (unsigned long)movesGenerated,
-        (unsigned long)generatorCalls, average);
+    ReportFormat(ReportKind::kTableReport, "%lu moves in %lu times (%5.2f)\n",
+        (unsigned long)movesGenerated, (unsigned long)generatorCalls, average);
 }
 
 } // namespace quorvel

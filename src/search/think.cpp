@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/platform.h"
+#include "base/report.h"
 #include "base/settings.h"
 #include "eval/legal.h"
 #include "hash/trans_table.h"
@@ -38,7 +39,8 @@ bool searchIsTimed;  // the clock or a time per move gave this search time: iter
 int  completedDepth; // the last iteration searched to its end without a stop
 
 void StartSearch() {
-    // 1. - 5. Deadlines, counters, the stop flag and the polling, the clock, root slots.
+    // A fresh search: deadlines, counters, the stop flag and the polling, the clock
+    // and the root slots.
     // A move-now request is heard only while a search runs (the front end asks the
     // running search to stop); one that came between searches is nothing to the next.
     StartSearchClock();
@@ -56,7 +58,7 @@ void StartSearch() {
     for (PathMove*& slot : rootPaths) slot = nullptr;
     ResetSearchStats();
     searchElapsed = 0.0;
-    // 6. Lone material lowers the depth cap for good; a cap already lower (a test's)
+    // Lone material lowers the depth cap for the game; a cap already lower (a test's)
     // stays as it is.
     if (((sideToMove == kWhite && (whiteBareKing || whiteOnlyPawns))
             || (sideToMove == kBlack && (blackBareKing || blackOnlyPawns)))
@@ -67,19 +69,6 @@ void StartSearch() {
 void ClearOldEntries() {
     for (uint64_t i = 0; i < ttEntryCount; ++i)
         if (IsOldEntry(transTable[i], pathLength)) transTable[i].tag = 0;
-}
-
-void AnnounceNoMove(Move& bestMove) {
-    if (IsAttacked(kingSquare[sideToMove], Opponent(sideToMove))) {
-        std::printf("[Quorvel] Mate\n");
-        std::printf("computer mates\n");
-    } else {
-        std::printf("[Quorvel] Stalemate\n");
-        std::printf("game is a draw\n");
-    }
-    computerSide  = kBlack;
-    forceMode     = 1;
-    bestMove.from = kNoSquare;
 }
 
 void QuiescenceOnly(Move& bestMove) {
@@ -162,7 +151,7 @@ int Iterate(int first, int limit, int16_t& score) {
     int16_t lastValue = 0;
     int     d         = first;
     for (; d <= limit; ++d) {
-        // 1. - 2. The root counts as a node; budget and clock. A search that was
+        // The root counts as a node, then the budget and the clock. A search that was
         // given time always completes its first iteration, however small its share
         // came out: that takes well under a millisecond, and a move from the static
         // order alone can hang a piece or miss a mate in one.
@@ -178,7 +167,7 @@ int Iterate(int first, int limit, int16_t& score) {
             if (d == 1) score = lastValue;
             return d;
         }
-        // 3. The root moves
+        // Every root move in turn, the first one as the expected best
         for (int i = 0; i < rootMoveCount; ++i) {
             searchRootIndex = i;
             MakeMove(rootMoves[i]);
@@ -193,24 +182,26 @@ int Iterate(int first, int limit, int16_t& score) {
                     shortestMateFound = 1;
                     continue;
                 }
-                if (settings.showThinking) std::printf("--> Shortest mate found, stop searching\n");
+                if (settings.showThinking)
+                    Report(ReportKind::kThinking, "--> Shortest mate found, stop searching\n");
                 stopSearch = 1;
                 break;
             }
         }
-        // 4. - 6. Elapsed time, history bonus, lost score. From the end of the first
+        // Elapsed time, the best move's history bonus, a lost score. From the end of the first
         // iteration on, the hard limit stops the search inside an iteration too.
         searchElapsed = ElapsedSeconds();
         NoteIterationEnd();
         ArmHardLimit();
         if (!(rootMoves[0].flags & kFlagCapture)) RewardHistory(sideToMove, rootMoves[0], d);
         if (!analyzeMode && score <= kLostThreshold) {
-            if (settings.showThinking) std::printf("--> Best value loses, stop searching\n");
+            if (settings.showThinking)
+                Report(ReportKind::kThinking, "--> Best value loses, stop searching\n");
             stopSearch = 1;
             return d;
         }
-        // 7. Clock, and what the front end asked for meanwhile. Under a clock the next
-        // iteration must also be expected to end in time: one that the hard limit
+        // The clock, and what the front end asked for meanwhile. Under a clock the
+        // next iteration must also be expected to end in time: one that the hard limit
         // cuts is mostly lost work, and the move is better played now.
         if (DeadlineReached() || !NextIterationFits()) stopSearch = 1;
         if (!stopSearch) {
@@ -248,34 +239,37 @@ OpenSearch openSearch;
 // Prepares the root of a search that StartSearch began: the iteration limit, the root
 // ply, the table housekeeping, the history, the piece-square tables and the ordered
 // root moves with their variations. Returns false when no iteration is to run: the
-// quiescence-only mode, or no legal move (announced); bestMove then has from 0.
-bool PrepareRoot(int8_t depthLimit, Move& bestMove, int& limit) {
-    // 7. Quiescence-only mode
+// quiescence-only mode, or no legal move (then noMove is set); bestMove then has from 0.
+bool PrepareRoot(int8_t depthLimit, Move& bestMove, int& limit, bool& noMove) {
+    noMove = false;
+    // A depth limit of 0 asks for the capture search alone
     if (depthLimit == 0) {
         QuiescenceOnly(bestMove);
         return false;
     }
-    // 8. - 9. Iteration limit and the root ply
+    // The iteration limit and the root's ply, which the stacks must have room above
     limit    = int8_t(settings.depthCap < depthLimit ? settings.depthCap : depthLimit);
     startPly = pathLength;
     if (pathLength > kMaxStartPly) {
-        std::printf("Warning: startPly too big!\n");
+        Report(ReportKind::kRemark, "Warning: startPly too big!\n");
         startPly = kMaxStartPly;
     }
-    // 10. - 12. Table housekeeping, history, piece-square tables
+    // The table's housekeeping, a fresh history and the working piece-square tables
     if (transpo) {
         if (!timeStamp) ClearOldEntries();
         if (settings.showHashStats)
-            std::printf("[%lu positions remaining in transposition table]\n",
+            ReportFormat(ReportKind::kTableReport,
+                "[%lu positions remaining in transposition table]\n",
                 (unsigned long)CountFilledEntries());
     }
     std::memset(historyTable, 0, sizeof historyTable);
     BuildWorkingTables();
-    // 13. - 15. Root moves, their order and their variations
+    // The root moves, their order and a variation slot for each
     rootMoves     = nullptr;
     rootMoveCount = GenerateMoves(rootMoves);
     if (rootMoveCount == 0) {
-        AnnounceNoMove(bestMove);
+        noMove        = true;
+        bestMove.from = kNoSquare;
         return false;
     }
     SortRootMoves(rootMoves, rootMoveCount);
@@ -314,13 +308,15 @@ void EndSearch(int counter, Move& bestMove, int16_t score) {
 
 } // namespace
 
-void Think(int8_t depthLimit, Move& bestMove, int16_t& score) {
+bool Think(int8_t depthLimit, Move& bestMove, int16_t& score) {
     DropSearch();
     StartSearch();
-    int limit = 0;
-    if (!PrepareRoot(depthLimit, bestMove, limit)) return;
+    int  limit  = 0;
+    bool noMove = false;
+    if (!PrepareRoot(depthLimit, bestMove, limit, noMove)) return !noMove;
     const int counter = limit <= 0 ? 1 : Iterate(1, limit, score);
     EndSearch(counter, bestMove, score);
+    return true;
 }
 
 PonderEnd PonderSearch(int8_t depthLimit, int16_t lastScore) {
@@ -331,7 +327,8 @@ PonderEnd PonderSearch(int8_t depthLimit, int16_t lastScore) {
     searchIsTimed = false;
     Move none     = {};
     int  limit    = 0;
-    if (!PrepareRoot(depthLimit, none, limit)) return PonderEnd::kNoSearch;
+    bool noMove   = false;
+    if (!PrepareRoot(depthLimit, none, limit, noMove)) return PonderEnd::kNoSearch;
     openSearch           = {};
     openSearch.open      = true;
     openSearch.limit     = limit;

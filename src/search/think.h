@@ -34,8 +34,10 @@ extern Move      expectedReply;         // the last search's expected answer to 
 int8_t DepthLimitFor(int32_t plies);
 
 // Searches the current position to at most depthLimit iterations. Writes the chosen
-// move (from 0 when none) and leaves the final score in score.
-void Think(int8_t depthLimit, Move& bestMove, int16_t& score);
+// move (from 0 when none) and leaves the final score in score. Returns false when the
+// side to move has no legal move (mate or stalemate, for the caller to announce);
+// nothing is searched then.
+bool Think(int8_t depthLimit, Move& bestMove, int16_t& score);
 
 // Thinking on the opponent's time. The front end makes the expected move on the board
 // and starts a search of the position after it that has no clock: it runs until the

@@ -6,6 +6,7 @@
 
 #include "base/memory_marks.h"
 #include "base/platform.h"
+#include "base/report.h"
 #include "base/settings.h"
 #include "position/game_state.h"
 #include "search/clock.h"
@@ -38,9 +39,9 @@ constexpr const char* kRowIndent   = "\n                     "; // a newline and
 constexpr const char* kEmptyColumn = "        ";
 
 void PrintLineBody(int v, const PathMove* chain) {
-    std::printf("%d ", v);
-    std::printf("%d ", int(ElapsedSeconds() * 100));
-    std::printf("%lu ", (unsigned long)stats.nodes);
+    ReportFormat(ReportKind::kThinking, "%d ", v);
+    ReportFormat(ReportKind::kThinking, "%d ", int(ElapsedSeconds() * 100));
+    ReportFormat(ReportKind::kThinking, "%lu ", (unsigned long)stats.nodes);
     PrintPath(chain);
 }
 } // namespace
@@ -78,24 +79,25 @@ void PrintPath(const PathMove* chain) {
     if (chain == nullptr) return;
     int n = 0;
     for (const PathMove* p = chain; p != nullptr; p = p->next, ++n) {
-        if (n != 0 && n % kPathColumns == 0) std::printf("%s", kRowIndent);
-        std::printf("%-8s", p->text);
+        if (n != 0 && n % kPathColumns == 0) Report(ReportKind::kThinking, kRowIndent);
+        ReportFormat(ReportKind::kThinking, "%-8s", p->text);
     }
     for (int i = 0; i < (kPathColumns - n % kPathColumns) % kPathColumns; ++i)
-        std::printf("%s", kEmptyColumn);
+        Report(ReportKind::kThinking, kEmptyColumn);
 }
 
 void PrintThinkingLine(int d, int v, const PathMove* chain) {
     if (!settings.showThinking) return;
     const int shown = (d >= 1 && d <= 31) ? d : 0;
-    std::printf("%2d ", shown);
+    ReportFormat(ReportKind::kThinking, "%2d ", shown);
     PrintLineBody(v, chain);
-    if (positionEdited && shortestMateFound) std::printf(" (%s)", "--> Shortest mate found!");
-    std::printf("\n");
+    if (positionEdited && shortestMateFound)
+        ReportFormat(ReportKind::kThinking, " (%s)", "--> Shortest mate found!");
+    Report(ReportKind::kThinking, "\n");
     if (icsMode) {
-        std::printf("tellics whisper kibitz %2d ", shown);
+        ReportFormat(ReportKind::kThinking, "tellics whisper kibitz %2d ", shown);
         PrintLineBody(v, chain);
-        std::printf("\n");
+        Report(ReportKind::kThinking, "\n");
     }
 }
 

@@ -33,20 +33,21 @@ bool                    stopReceived;  // stop arrived during the current search
 bool                    untilStop;     // the current search ends only by stop (or the hit)
 bool                    pondering;     // the current search ponders until ponderhit or stop
 GoLimits                searchLimits;  // the limits of the current search
+bool                    uciStarted;    // the UCI front end renders the reports
+ReportSink              sinkBeforeUci; // the renderer registered before it
 std::deque<std::string> deferredLines; // lines that arrived during a search
 
 // A new game: the configuration file, the host's options over it, then the rest of
 // the preparation. The engine's reports become info string lines; the thinking lines
 // and the end-of-search statistics of the configuration are xboard texts and stay off.
 void StartGame() {
-    RunWithRemarksAsInfo([] {
-        ForgetLastGame();
-        ReadConfigFile(kConfigFileName);
-        ApplyHostOptions();
-        settings.showThinking  = 0;
-        settings.showHashStats = 0;
-        PrepareNewGame();
-    });
+    ForgetLastGame();
+    ReadConfigFile(kConfigFileName);
+    ApplyHostOptions();
+    settings.showThinking  = 0;
+    settings.showHashStats = 0;
+    PrepareNewGame();
+    EndUciReportLine();
     gameStarted = true;
 }
 
@@ -219,11 +220,16 @@ void HandleUciLineDuringSearch(const std::string& line) {
     }
 }
 
+void EnterUci() {
+    if (!uciStarted) sinkBeforeUci = SetReportSink(RenderUciReport);
+    uciStarted     = true;
+    separatorLines = 0; // a UCI host reads nothing but its own lines
+}
+
 void StartUci(const char* firstLine) {
     // The banner ends with the terminal's prompt; the replies start on a line of their own.
     std::printf("\n");
-    remarkPrefix   = kUciRemarkPrefix;
-    separatorLines = 0; // a UCI host reads nothing but its own lines
+    EnterUci();
     HandleUciLine(firstLine);
 }
 
@@ -245,11 +251,15 @@ void UciLoop(const char* firstLine) {
     while (RunNextUciLine()) { }
     // After quit or at the end of input, with every search given back: the allocation
     // counters show that nothing is left over.
-    RunWithRemarksAsInfo(PrintAllocationCounts);
+    PrintAllocationCounts();
+    EndUciReportLine();
     EndProcess();
 }
 
 void ResetUciState() {
+    // The front end that spoke before renders the reports again.
+    if (uciStarted) SetReportSink(sinkBeforeUci);
+    uciStarted  = false;
     gameStarted = quitRequested = stopReceived = untilStop = pondering = false;
     searchLimits                                                       = GoLimits {};
     deferredLines.clear();

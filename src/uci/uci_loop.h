@@ -19,6 +19,11 @@ bool IsUciCommand(const char* line);
 void StartUci(const char* firstLine);
 bool RunNextUciLine();
 
+// Makes the UCI front end the one speaking (the start does it first): the engine's
+// reports are rendered as info string lines, and it writes no separating empty lines.
+// ResetUciState gives the reports back to the renderer registered before.
+void EnterUci();
+
 // Handles one whole line as the loop does.
 void HandleUciLine(const std::string& line);
 

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "base/settings.h"
+#include "base/settings_registry.h"
+#include "base/table_sizes.h"
 #include "hash/trans_table.h"
 #include "uci/uci_output.h"
 
@@ -14,62 +16,13 @@ bool hostOptionsChanged;
 
 namespace {
 
-enum class OptionKind { kSpin, kCombo, kButton };
-
-// A tunable value of the configuration file offered under its key. The rook's middle
-// game value and the bishop's endgame value are left out: the engine does not use them.
-struct ValueOption {
-    const char* name;
-    int32_t Settings::*field;
-    int32_t            defaultValue;
-    int32_t            minimum;
-    int32_t            maximum;
-};
-constexpr int32_t     kMaxPieceValue  = 5000;
-constexpr ValueOption kValueOptions[] = {
-    { "pawn_value", &Settings::pawnValue, 80, kMinPawnValue, kMaxPawnValue },
-    { "knight_value", &Settings::knightValue, 325, 0, kMaxPieceValue },
-    { "bishop_value", &Settings::bishopValue, 325, 0, kMaxPieceValue },
-    { "queen_value", &Settings::queenValue, 975, 0, kMaxPieceValue },
-    { "king_value", &Settings::kingValue, 3200, 0, kMaxPieceValue },
-    { "pawn_value_endgame", &Settings::pawnValueEndgame, 80, kMinPawnValue, kMaxPawnValue },
-    { "knight_value_endgame", &Settings::knightValueEndgame, 325, 0, kMaxPieceValue },
-    { "rook_value_endgame", &Settings::rookValueEndgame, 500, 0, kMaxPieceValue },
-    { "queen_value_endgame", &Settings::queenValueEndgame, 975, 0, kMaxPieceValue },
-    { "king_value_endgame", &Settings::kingValueEndgame, 3200, 0, kMaxPieceValue },
-    { "castling_incentive", &Settings::castlingIncentive, 80, 0, kMaxPieceValue },
-    { "time_adjust", &Settings::timeAdjust, 0, 0, kTimeAdjustLimit - 1 },
-};
-constexpr int kValueOptionCount = int(sizeof kValueOptions / sizeof kValueOptions[0]);
-
-// The keep methods in the order of the combo, each with the file key that chooses it.
-struct KeepChoice {
-    const char* name;
-    int32_t Settings::*field;
-};
-constexpr KeepChoice kKeepChoices[]
-    = { { "New", &Settings::useNew }, { "Old", &Settings::useOld }, { "Deep", &Settings::useDeep },
-          { "Big1", &Settings::useBig1 }, { "BigAll", &Settings::useBigAll } };
-constexpr int kDefaultKeepChoice = 3;
-constexpr int kNotSet            = -1;
-constexpr int kKeepChoiceCount   = int(sizeof kKeepChoices / sizeof kKeepChoices[0]);
-
-constexpr const char* kHashName      = "Hash";
 constexpr const char* kClearHashName = "Clear Hash";
-constexpr const char* kKeepName      = "Keep Method";
-constexpr const char* kPonderName    = "Ponder"; // the host decides when to ponder
-constexpr int         kMinHashMb     = 2;
-constexpr int         kMaxHashMb     = 160;
-// The table sizes the command line and the configuration file offer, as index bits.
-constexpr int     kListedTableBits[] = { 16, 17, 18, 19, 20, 22, 23 };
-constexpr int     kEntryBytes        = int(sizeof(TtEntry));
-constexpr int64_t kBytesPerMb        = 1024 * 1024;
+constexpr const char* kKeepName      = "Keep Method"; // the combo of the keep-choice rows
+constexpr const char* kPonderName    = "Ponder";      // the host decides when to ponder
 
-// What the host has set, kNotSet where it has not.
-int32_t hostValues[kValueOptionCount];
-bool    hostValueSet[kValueOptionCount];
-int     hostHashBits   = kNotSet;
-int     hostKeepChoice = kNotSet;
+// What the host has set, by registry row: the value each row takes at a new game.
+int32_t hostValues[kSettingRowCount];
+bool    hostValueSet[kSettingRowCount];
 
 bool SameName(const std::string& a, const char* b) {
     if (a.size() != std::strlen(b)) return false;
@@ -116,27 +69,54 @@ void ClearTable() {
     PrintInfoString("transposition table cleared");
 }
 
-} // namespace
-
-int HashBitsForMegabytes(int megabytes) {
-    int bits = kListedTableBits[0];
-    for (int b : kListedTableBits)
-        if (int64_t(kEntryBytes) << b <= int64_t(megabytes) * kBytesPerMb && b > bits) bits = b;
-    return bits;
+// The default a host sees: the value the setting has when a game starts.
+int32_t HostDefault(const SettingRow& row) {
+    return row.lastsOneGame ? row.gameValue : row.start;
 }
 
+// The reply to a value outside the option's range (or no number at all).
+void RefuseRange(const UciOffer& offer, const char* unit, const std::string& value) {
+    PrintInfoString(std::string(offer.name) + " takes " + std::to_string(offer.minimum) + " to "
+        + std::to_string(offer.maximum) + unit + ", not '" + value + "'");
+}
+
+// The combo of the keep-choice rows: the chosen one set, the others clear.
+void ChooseKeepMethod(const std::string& value) {
+    const SettingRow* chosen = nullptr;
+    for (const SettingRow& row : kSettingRows)
+        if (row.uci.form == UciForm::kKeepChoice && SameName(value, row.uci.name)) chosen = &row;
+    if (chosen == nullptr) {
+        PrintInfoString("Keep Method has no choice '" + value + "'");
+        return;
+    }
+    for (int i = 0; i < kSettingRowCount; ++i) {
+        if (kSettingRows[i].uci.form != UciForm::kKeepChoice) continue;
+        hostValues[i]   = &kSettingRows[i] == chosen ? 1 : 0;
+        hostValueSet[i] = true;
+    }
+    hostOptionsChanged = true;
+}
+
+} // namespace
+
 void PrintUciOptions() {
-    std::printf("option name %s type spin default %d min %d max %d\n", kHashName,
-        kDefaultHashMegabytes, kMinHashMb, kMaxHashMb);
+    for (const SettingRow& row : kSettingRows)
+        if (row.uci.form == UciForm::kTableSize)
+            std::printf("option name %s type spin default %d min %d max %d\n", row.uci.name,
+                kDefaultHashMegabytes, row.uci.minimum, row.uci.maximum);
     std::printf("option name %s type button\n", kClearHashName);
     std::printf("option name %s type check default false\n", kPonderName);
-    std::printf(
-        "option name %s type combo default %s", kKeepName, kKeepChoices[kDefaultKeepChoice].name);
-    for (const KeepChoice& choice : kKeepChoices) std::printf(" var %s", choice.name);
+    std::printf("option name %s type combo default", kKeepName);
+    for (const SettingRow& row : kSettingRows)
+        if (row.uci.form == UciForm::kKeepChoice && HostDefault(row) != 0)
+            std::printf(" %s", row.uci.name);
+    for (const SettingRow& row : kSettingRows)
+        if (row.uci.form == UciForm::kKeepChoice) std::printf(" var %s", row.uci.name);
     std::printf("\n");
-    for (const ValueOption& option : kValueOptions)
-        std::printf("option name %s type spin default %d min %d max %d\n", option.name,
-            option.defaultValue, option.minimum, option.maximum);
+    for (const SettingRow& row : kSettingRows)
+        if (row.uci.form == UciForm::kSpin)
+            std::printf("option name %s type spin default %d min %d max %d\n", row.uci.name,
+                HostDefault(row), row.uci.minimum, row.uci.maximum);
 }
 
 void SetUciOption(const std::string& arguments) {
@@ -147,35 +127,22 @@ void SetUciOption(const std::string& arguments) {
         return;
     }
     if (SameName(name, kPonderName)) return;
-    if (SameName(name, kHashName)) {
-        int32_t mb = 0;
-        if (!ReadSpin(value, kMinHashMb, kMaxHashMb, mb)) {
-            PrintInfoString("Hash takes " + std::to_string(kMinHashMb) + " to "
-                + std::to_string(kMaxHashMb) + " MB, not '" + value + "'");
-            return;
-        }
-        hostHashBits       = HashBitsForMegabytes(mb);
-        hostOptionsChanged = true;
-        return;
-    }
     if (SameName(name, kKeepName)) {
-        for (int i = 0; i < kKeepChoiceCount; ++i) {
-            if (!SameName(value, kKeepChoices[i].name)) continue;
-            hostKeepChoice     = i;
-            hostOptionsChanged = true;
-            return;
-        }
-        PrintInfoString("Keep Method has no choice '" + value + "'");
+        ChooseKeepMethod(value);
         return;
     }
-    for (int i = 0; i < kValueOptionCount; ++i) {
-        const ValueOption& option = kValueOptions[i];
-        if (!SameName(name, option.name)) continue;
-        if (!ReadSpin(value, option.minimum, option.maximum, hostValues[i])) {
-            PrintInfoString(std::string(option.name) + " takes " + std::to_string(option.minimum)
-                + " to " + std::to_string(option.maximum) + ", not '" + value + "'");
+    for (int i = 0; i < kSettingRowCount; ++i) {
+        const SettingRow& row = kSettingRows[i];
+        if (row.uci.form == UciForm::kNone || row.uci.form == UciForm::kKeepChoice
+            || !SameName(name, row.uci.name))
+            continue;
+        const bool megabytes = row.uci.form == UciForm::kTableSize;
+        int32_t    v         = 0;
+        if (!ReadSpin(value, row.uci.minimum, row.uci.maximum, v)) {
+            RefuseRange(row.uci, megabytes ? " MB" : "", value);
             return;
         }
+        hostValues[i]      = megabytes ? TableBitsFitting(v, 0) : v;
         hostValueSet[i]    = true;
         hostOptionsChanged = true;
         return;
@@ -184,19 +151,13 @@ void SetUciOption(const std::string& arguments) {
 }
 
 void ApplyHostOptions() {
-    if (hostHashBits != kNotSet) settings.ttSizeBits = hostHashBits;
-    if (hostKeepChoice != kNotSet)
-        for (int i = 0; i < kKeepChoiceCount; ++i)
-            settings.*kKeepChoices[i].field = i == hostKeepChoice ? 1 : 0;
-    for (int i = 0; i < kValueOptionCount; ++i)
-        if (hostValueSet[i]) settings.*kValueOptions[i].field = hostValues[i];
+    for (int i = 0; i < kSettingRowCount; ++i)
+        if (hostValueSet[i]) settings.*kSettingRows[i].field = hostValues[i];
     hostOptionsChanged = false;
 }
 
 void ResetHostOptions() {
     for (bool& set : hostValueSet) set = false;
-    hostHashBits       = kNotSet;
-    hostKeepChoice     = kNotSet;
     hostOptionsChanged = false;
 }
 

@@ -21,10 +21,6 @@ void SetUciOption(const std::string& arguments);
 // Lays every value the host has set over the settings (after the configuration file).
 void ApplyHostOptions();
 
-// The table bits for a Hash value: the largest table that fits in that many MB, the
-// smallest when none does.
-int HashBitsForMegabytes(int megabytes);
-
 // Forgets every value the host has set (in-process drivers between runs).
 void ResetHostOptions();
 

@@ -1,8 +1,6 @@
 #include "uci/uci_output.h"
 
 #include <cstdio>
-#include <memory>
-#include <unistd.h>
 
 #include "game/census.h"
 #include "hash/trans_table.h"
@@ -64,40 +62,28 @@ void PrintInfoString(const std::string& text) {
     std::printf("info string %s\n", text.c_str());
 }
 
-void RunWithRemarksAsInfo(const std::function<void()>& work) {
-    std::fflush(stdout);
-    FILE* caught = std::tmpfile();
-    if (caught == nullptr) {
-        PrintInfoString("no room to catch the engine's remarks; they are left out");
-        caught = std::fopen("/dev/null", "w");
-        if (caught == nullptr) return work();
+namespace {
+std::string reportLine; // the report line begun and not yet ended
+
+bool IsBlank(const std::string& line) {
+    return line.find_first_not_of(" \t\r") == std::string::npos;
+}
+} // namespace
+
+void EndUciReportLine() {
+    if (!IsBlank(reportLine)) PrintInfoString(reportLine);
+    reportLine.clear();
+}
+
+void RenderUciReport(ReportKind kind, const char* text) {
+    if (kind == ReportKind::kError) EndUciReportLine();
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p == '\n')
+            EndUciReportLine();
+        else
+            reportLine += *p;
     }
-    const std::unique_ptr<FILE, int (*)(FILE*)> closer(caught, std::fclose);
-    const int                                   saved = dup(STDOUT_FILENO);
-    dup2(fileno(caught), STDOUT_FILENO);
-    {
-        // Puts standard output back also when the work ends the process by exception.
-        struct Restore {
-            int saved;
-            ~Restore() {
-                std::fflush(stdout);
-                dup2(saved, STDOUT_FILENO);
-                close(saved);
-            }
-        } restore { saved };
-        work();
-    }
-    std::rewind(caught);
-    std::string line;
-    for (int c = std::fgetc(caught);; c = std::fgetc(caught)) {
-        if (c == EOF || c == '\n') {
-            if (line.find_first_not_of(" \t\r") != std::string::npos) PrintInfoString(line);
-            line.clear();
-            if (c == EOF) break;
-        } else {
-            line += char(c);
-        }
-    }
+    if (kind == ReportKind::kError) EndUciReportLine();
 }
 
 } // namespace quorvel

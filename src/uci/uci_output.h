@@ -1,20 +1,20 @@
 // What the UCI front end prints: scores in centipawns or mate distances, the
 // iteration lines, the best move, and informational text as info string lines. The
-// engine's own remarks (configuration and table reports) are caught while a piece of
-// work runs and passed on as info string lines, so that nothing but UCI reaches the host.
+// engine's reports (configuration and table remarks, errors) become info string
+// lines too, one for each line of their text that is not blank, so that nothing but
+// UCI reaches the host.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "base/report.h"
 #include "position/move.h"
 #include "search/variation.h"
 
 namespace quorvel {
 
-inline constexpr int         kCentipawnsPerPawn = 100;
-inline constexpr const char* kUciRemarkPrefix   = "info string "; // the engine's diagnostics
+inline constexpr int kCentipawnsPerPawn = 100;
 
 // The score words of an info line for a score in the engine's units from the side to
 // move's view: "cp C" with 100 for the pawn value in force, or "mate M" in moves,
@@ -33,8 +33,13 @@ void PrintBestMove(const Move& move, const Move* ponder);
 // An info string line.
 void PrintInfoString(const std::string& text);
 
-// Runs the work with standard output caught; every line it printed that is not blank
-// then goes out as an info string line.
-void RunWithRemarksAsInfo(const std::function<void()>& work);
+// The UCI front end's renderer of reports: each line of their texts that is not blank
+// goes out as an info string line once it is complete; an error text starts and ends
+// a line of its own.
+void RenderUciReport(ReportKind kind, const char* text);
+
+// Sends the report line begun and not yet ended, if it is not blank, as a line of its
+// own: after a piece of work whose reports end there.
+void EndUciReportLine();
 
 } // namespace quorvel

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "game/fen.h"
 #include "movegen/generate.h"
@@ -45,9 +47,8 @@ int HalfMoveCount(const std::vector<std::string>& fields) {
 bool LoadGameStart(const std::vector<std::string>& fields, std::string& error) {
     std::string fen;
     for (const std::string& field : fields) fen += (fen.empty() ? "" : " ") + field;
-    bool loaded = false;
-    // The loader's board set-up prints a line feed; it must not reach the host.
-    RunWithRemarksAsInfo([&] { loaded = LoadFen(fen, error); });
+    const bool loaded = LoadFen(fen, error);
+    EndUciReportLine();
     if (loaded) StartPathAtHalfMoveCount(HalfMoveCount(fields));
     return loaded;
 }

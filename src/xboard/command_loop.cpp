@@ -10,6 +10,7 @@
 #include "base/line_reader.h"
 #include "base/platform.h"
 #include "base/settings.h"
+#include "base/table_sizes.h"
 #include "base/version.h"
 #include "game/edit.h"
 #include "game/engine_turn.h"
@@ -31,8 +32,9 @@ namespace quorvel {
 
 namespace {
 
-constexpr const char* kMoveCharacters = "ijklmopstuvwxyz90"; // no move word contains these
-constexpr int8_t      kAnalyzeDepth   = 96;
+// The characters no move word holds: a line with any of them is no move.
+constexpr const char* kNonMoveCharacters = "ijklmopstuvwxyz90";
+constexpr int8_t      kAnalyzeDepth      = 96;
 
 // A colour word names the sides but leaves starting to think to go or to the next
 // move: xboard sends black, then white, then go before the engine's first move as
@@ -189,31 +191,24 @@ bool OnVariant(const char* line) {
     return true;
 }
 
-// The table sizes that the options offer, in bits.
-constexpr int kTableBitChoices[] = { 16, 17, 18, 19, 20, 22, 23 };
-
 // What the engine holds besides the transposition table, in megabytes: its code and
 // libraries, the stack, the ply stacks and the move lists and variations of a search.
 // Measured as the peak resident size (VmHWM) of a Release build after a search to depth
 // 9 from the start position, less the table: 4.4 MB with the 1.25 MB table and 83.2 MB
 // with the 80 MB one, so 3.2 MB either way, rounded up to whole megabytes.
 constexpr int64_t kOtherMemoryMegabytes = 4;
-constexpr int64_t kBytesPerMegabyte     = int64_t(1) << 20;
 
 // The protocol's memory value is the limit of the engine's whole memory in megabytes:
 // the largest table that fits beside the rest, or the smallest when none does.
 int MemoryBits(int32_t megabytes) {
-    int bits = kTableBitChoices[0];
-    for (int b : kTableBitChoices)
-        if ((int64_t(sizeof(TtEntry)) << b) + kOtherMemoryMegabytes * kBytesPerMegabyte
-            <= int64_t(megabytes) * kBytesPerMegabyte)
-            bits = b;
-    return bits;
+    return TableBitsFitting(megabytes, kOtherMemoryMegabytes * kBytesPerMegabyte);
 }
 
+// A memory command without a number (or with a word that is none) leaves the table
+// size as it was, as every command's missing number does.
 bool OnMemory(const char* line) {
     if (!settings.memoryCommandAllowed) return true;
-    ReadNumber(line, memorySize);
+    if (!ReadNumber(line, memorySize)) return true;
     settings.ttSizeBits = MemoryBits(memorySize);
     return true;
 }
@@ -271,9 +266,10 @@ bool OnBlack(const char*) {
     return true;
 }
 
-// The GUI's first move 1.a3 arrives as this word before any move was counted: the
-// hint is kept, and the move is played when it is legal here.
-bool OnA2a3(const char*) {
+// The word a2a3 as the first move of all, before any move was counted (a GUI that
+// starts the engine as Black and opens with 1.a3): the hint that Black is to move is
+// kept, and the move is played when it is legal here. Later it is an ordinary move.
+bool OnFirstMoveA2a3(const char*) {
     if (receivedMoveCount != 0) return false;
     EnsureInitialised();
     blackToMoveHint = 1;
@@ -395,8 +391,7 @@ bool OnHard(const char*) {
 }
 
 bool OnXboard(const char*) {
-    xboardMode   = 1;
-    remarkPrefix = kGuiRemarkPrefix;
+    xboardMode = 1;
     std::printf("feature done=0\n");
     return true;
 }
@@ -426,7 +421,7 @@ const Command kCommands[] = {
     { "edit", OnEdit },
     { "white", OnWhite },
     { "black", OnBlack },
-    { "a2a3", OnA2a3 },
+    { "a2a3", OnFirstMoveA2a3 },
     { "force", OnForce },
     { "draw", OnDraw },
     { "result", OnResult },
@@ -592,19 +587,20 @@ void FirstWord(const char* line, char word[kLineBufferSize]) {
 }
 
 bool IsMoveLine(const char* line) {
-    return std::strpbrk(line, kMoveCharacters) == nullptr;
+    return std::strpbrk(line, kNonMoveCharacters) == nullptr;
 }
 
 void HandleLine(const char* line) {
-    // 4. Empty lines and lines of blanks are passed over
+    // Empty lines and lines of blanks are passed over
     if (line[0] == '\n' || IsBlankLine(line)) return;
-    // 5. The prompt comes before the line's output
+    // At a terminal the prompt comes before the line's output
     if (!xboardMode) std::printf("\n> ");
-    // 6. - 7. First word and the command table
+    // The first word chooses the command; a handler may decline (a word that only
+    // looks like a command)
     NextWord(line, commandWord);
     for (const Command& command : kCommands)
         if (std::strcmp(commandWord, command.word) == 0 && command.handler(line)) return;
-    // 8. - 9. A move, or an unknown command once a move was counted
+    // Anything else is a move, or an unknown command once a move was counted
     if (IsMoveLine(line)) {
         EnsureInitialised();
         if (ParseMove()) heldByColourWord = 0;

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "base/settings_fields.h"
+#include "base/settings_check.h"
+#include "base/settings_registry.h"
+#include "base/table_sizes.h"
 #include "main/startup.h"
 #include "support/capture.h"
 #include "support/test_support.h"
@@ -37,8 +39,8 @@ std::string ReadWholeFile(const std::string& path) {
 
 std::vector<std::string> KnownKeys() {
     std::vector<std::string> keys;
-    for (const auto& slot : configKeyTable)
-        if (slot[0] != '\0') keys.emplace_back(slot);
+    for (const SettingRow& row : kSettingRows)
+        if (row.key != nullptr) keys.emplace_back(row.key);
     return keys;
 }
 
@@ -56,9 +58,6 @@ std::vector<std::pair<std::string, std::string>> Entries(const std::string& text
     return entries;
 }
 
-using Field                   = SettingsField;
-constexpr const auto& kFields = kSettingsFields;
-
 class ExampleIniTest : public ::testing::Test {
 protected:
     void              SetUp() override { ResetSettings(); }
@@ -67,19 +66,15 @@ protected:
 };
 
 // Reading the example, once as at the first game and again as at every later one,
-// leaves every setting at its value at process start, except that each reading sets
-// timeAdjust to 0 before it applies the entries (and the example writes 0).
+// leaves every setting as a game without the file starts with it: at its value at
+// process start, or at its value for a new game when it lasts one game.
 TEST_F(ExampleIniTest, ReadingTheExampleChangesNoSettingButTheReadingTimeReset) {
-    Settings expected   = Settings {};
-    expected.timeAdjust = 0;
     for (int reading = 1; reading <= 2; ++reading) {
         const std::string printed = CaptureStdout([&] { ReadConfigFile(examplePath.c_str()); });
         EXPECT_NE(printed.find("found. Loading values"), std::string::npos) << printed;
         EXPECT_EQ(printed.find("refused"), std::string::npos) << printed;
         EXPECT_EQ(printed.find("not supported"), std::string::npos) << printed;
-        for (const Field& f : kFields)
-            EXPECT_EQ(settings.*f.member, expected.*f.member)
-                << f.name << " after reading " << reading;
+        ExpectSettings(AtGameStart(), "reading " + std::to_string(reading));
     }
     EXPECT_EQ(lastUseResignValue, 0);
 }
@@ -88,32 +83,26 @@ TEST_F(ExampleIniTest, ReadingTheExampleChangesNoSettingButTheReadingTimeReset) 
 // keep method, other material) are put back by the example, so its entries hold the
 // built-in values of every key that the reader always stores.
 TEST_F(ExampleIniTest, ReadingTheExampleRestoresEveryAlwaysStoredValue) {
-    const Settings defaults = Settings {};
-    const Field    stored[] = {
-           { "resignCountLimit", &Settings::resignCountLimit },
-           { "castlingIncentive", &Settings::castlingIncentive },
-           { "pawnValue", &Settings::pawnValue },
-           { "knightValue", &Settings::knightValue },
-           { "bishopValue", &Settings::bishopValue },
-           { "rookValue", &Settings::rookValue },
-           { "queenValue", &Settings::queenValue },
-           { "kingValue", &Settings::kingValue },
-           { "pawnValueEndgame", &Settings::pawnValueEndgame },
-           { "knightValueEndgame", &Settings::knightValueEndgame },
-           { "bishopValueEndgame", &Settings::bishopValueEndgame },
-           { "rookValueEndgame", &Settings::rookValueEndgame },
-           { "queenValueEndgame", &Settings::queenValueEndgame },
-           { "kingValueEndgame", &Settings::kingValueEndgame },
-           { "useNew", &Settings::useNew },
-           { "useBig1", &Settings::useBig1 },
-           { "useBigAll", &Settings::useBigAll },
-           { "useDeep", &Settings::useDeep },
-           { "useOld", &Settings::useOld },
-           { "showHashStats", &Settings::showHashStats },
+    auto alwaysStored = [](const SettingRow& row) {
+        return row.kind == KeyKind::kValue || row.kind == KeyKind::kBounded
+            || row.kind == KeyKind::kResignCount;
     };
-    for (const Field& f : stored) settings.*f.member = defaults.*f.member + 7;
+    for (const SettingRow& row : kSettingRows)
+        if (alwaysStored(row)) settings.*row.field = row.start + 7;
     CaptureStdout([&] { ReadConfigFile(examplePath.c_str()); });
-    for (const Field& f : stored) EXPECT_EQ(settings.*f.member, defaults.*f.member) << f.name;
+    for (const SettingRow& row : kSettingRows)
+        if (alwaysStored(row)) {
+            EXPECT_EQ(settings.*row.field, row.start) << row.name;
+        }
+}
+
+// The example is printed from the registry (the quorvel-example-config tool); the
+// committed file must be what it prints, so that a changed row changes the file too.
+TEST_F(ExampleIniTest, ExampleIsWhatTheRegistryPrints) {
+    const RunResult printed = RunTool(QUORVEL_EXAMPLE_CONFIG_BINARY, {});
+    EXPECT_EQ(printed.exitStatus, 0);
+    EXPECT_EQ(printed.output, ReadWholeFile(examplePath))
+        << "doc/quorvel.ini is stale: cmake --build build --target example-config";
 }
 
 TEST_F(ExampleIniTest, ExampleNamesEveryKeyExactlyOnceAndNothingElse) {
@@ -199,7 +188,7 @@ TEST(UserDocumentation, ManualPageStatesTheTableSizesTheOptionsGive) {
         ReadOptions(3, argv);
         EXPECT_EQ(settings.ttSizeBits, bits) << option;
         EXPECT_EQ(settings.memoryCommandAllowed, 0) << option;
-        EXPECT_EQ(HashSizeBitsForMegabytes(std::stoi(megabytes)), bits) << option;
+        EXPECT_EQ(TableBitsNamed(std::stoi(megabytes)), bits) << option;
         EXPECT_EQ(entries, 1UL << bits) << option;
     }
     ResetSettings();

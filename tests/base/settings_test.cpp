@@ -6,12 +6,16 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "base/settings.h"
-#include "base/settings_fields.h"
+#include "base/settings_check.h"
+#include "base/settings_registry.h"
 #include "support/capture.h"
+#include "support/scratch_dir.h"
 
 namespace quorvel::test {
 namespace {
@@ -21,32 +25,14 @@ namespace fs = std::filesystem;
 const char* const kFound = "\nquorvel.ini found. Loading values....   \n\n";
 const char* const kDone  = "\ndone. \n\n";
 
-using Field                   = SettingsField;
-constexpr const auto& kFields = kSettingsFields;
-
-// Every field of the settings compared, so that a key that writes the wrong field
-// or one field too many is caught.
-void ExpectSettings(const Settings& expected, const std::string& where) {
-    for (const Field& f : kFields)
-        EXPECT_EQ(settings.*f.member, expected.*f.member) << f.name << " after " << where;
-}
-
 // A scratch working directory for the duration of a test.
 class ConfigReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetSettings();
-        char pattern[] = "/tmp/quorvel-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_   = pattern;
-        saved_ = fs::current_path();
-        fs::current_path(dir_);
+        ASSERT_TRUE(scratch_.Made());
     }
-    void TearDown() override {
-        fs::current_path(saved_);
-        fs::remove_all(dir_);
-        ResetSettings();
-    }
+    void        TearDown() override { ResetSettings(); }
     static void WriteFile(const std::string& contents) {
         std::ofstream out(kConfigFileName, std::ios::binary);
         out << contents;
@@ -57,16 +43,14 @@ protected:
     }
 
 private:
-    fs::path dir_;
-    fs::path saved_;
+    ScratchDir scratch_ { ScratchDir::Enter::kYes };
 };
 
-TEST_F(ConfigReaderTest, NoFileOnlyResetsTimeAdjust) {
+TEST_F(ConfigReaderTest, NoFileOnlyResetsTheSettingsOfAGame) {
     EXPECT_EQ(settings.timeAdjust, 60);
     settings.knightValue = 111; // a value from an earlier game survives
     EXPECT_EQ(Read(), "\nNo quorvel.ini file found - setting internal default values.\n\n");
-    Settings expected;
-    expected.timeAdjust  = 0;
+    Settings expected    = AtGameStart();
     expected.knightValue = 111;
     ExpectSettings(expected, "no file");
 }
@@ -82,9 +66,11 @@ struct ConfigRow {
     const char*                    name;
     std::string                    contents;
     std::string                    messages; // between the found and done messages
-    std::function<void(Settings&)> change;   // applied to the start values (timeAdjust 0)
+    std::function<void(Settings&)> change;   // applied to the settings a game starts with
     int32_t                        lastUseResign = 0;
 };
+
+const std::string kNul(1, '\0');
 
 const std::vector<ConfigRow>& ConfigRows() {
     static const std::vector<ConfigRow> rows = {
@@ -228,6 +214,14 @@ const std::vector<ConfigRow>& ConfigRows() {
             "\n[quorvel] using hashsize 33mb selected\n[quorvel] hash size selected not supported\n"
             "[quorvel] using default 32mb hash size\n",
             [](Settings&) {} },
+        { "hash size 33 after a supported one keeps that one", "*use_hashsize 6 *use_hashsize 33",
+            "\n[quorvel] using hashsize 6mb selected\n"
+            "\n[quorvel] using hashsize 33mb selected\n[quorvel] hash size selected not supported\n"
+            "[quorvel] keeping the hash size in force (131072 entries)\n",
+            [](Settings& s) {
+                s.ttSizeBits                 = 17;
+                s.memoryCommandAllowed       = 0;
+            } },
         { "hash size 0 silent", "*use_hashsize 0", "", [](Settings&) {} },
         { "keys of the wrong case are unknown",
             "*Use_resign 1 *use_new 1 *USE_HASHSIZE 32 *Knight_value 1 *use_big1 0", "",
@@ -255,6 +249,16 @@ const std::vector<ConfigRow>& ConfigRows() {
         { "saturating number", "*queen_value 99999999999",
             "\n[quorvel] queen value  = 2147483647\n",
             [](Settings& s) { s.queenValue   = 2147483647; } },
+        { "a NUL byte separates like a blank",
+            Cat({ "*knight_value 400", kNul, "*bishop_value 300", kNul, "*", kNul, "rook_value",
+                kNul, " 7" }),
+            "\n[quorvel] knight value = 400\n\n[quorvel] bishop value = 300\n"
+            "\n[quorvel] rook value   = 7\n",
+            [](Settings& s) {
+                s.knightValue                = 400;
+                s.bishopValue                = 300;
+                s.rookValue                  = 7;
+            } },
         { "asterisk at the end of the file", "*knight_value 300\n*",
             "\n[quorvel] knight value = 300\n", [](Settings& s) { s.knightValue= 300; } },
     };
@@ -267,12 +271,80 @@ TEST_F(ConfigReaderTest, FileContentsGiveSettingsAndMessages) {
         WriteFile(row.contents);
         const std::string printed = Read();
         EXPECT_EQ(printed, kFound + row.messages + kDone) << row.name;
-        Settings expected;
-        expected.timeAdjust = 0;
+        Settings expected = AtGameStart();
         row.change(expected);
         ExpectSettings(expected, row.name);
         EXPECT_EQ(lastUseResignValue, row.lastUseResign) << row.name;
     }
+}
+
+// Only a regular file is read: anything else at the name is reported in its own line
+// and changes nothing but the reading's reset of timeAdjust. None of them may block
+// the reading (a FIFO without a writer) or feed it without end (/dev/zero).
+TEST_F(ConfigReaderTest, OnlyARegularFileOfBoundedSizeIsRead) {
+    const std::string keeping    = " - setting internal default values.\n\n";
+    const std::string notRegular = "\nquorvel.ini is not a regular file" + keeping;
+    const std::string tooLarge   = "\nquorvel.ini is larger than 1048576 bytes" + keeping;
+    struct Row {
+        const char*           name;
+        std::function<void()> make;
+        std::string           printed;
+    };
+    const Row rows[] = {
+        { "directory", [] { fs::create_directory(kConfigFileName); }, notRegular },
+        { "FIFO", [] { ASSERT_EQ(mkfifo(kConfigFileName, 0644), 0); }, notRegular },
+        { "symbolic link to /dev/zero", [] { fs::create_symlink("/dev/zero", kConfigFileName); },
+            notRegular },
+        { "symbolic link to nothing", [] { fs::create_symlink("gone", kConfigFileName); },
+            "\nNo quorvel.ini file found" + keeping },
+        { "one byte over the bound",
+            [] { WriteFile("*knight_value 300" + std::string(kConfigFileMaxBytes - 16, ' ')); },
+            tooLarge },
+    };
+    for (const Row& row : rows) {
+        ResetSettings();
+        fs::remove_all(kConfigFileName);
+        row.make();
+        settings.knightValue = 111; // a value from an earlier game survives
+        EXPECT_EQ(Read(), row.printed) << row.name;
+        Settings expected    = AtGameStart();
+        expected.knightValue = 111;
+        ExpectSettings(expected, row.name);
+    }
+    // A file of exactly the bound is read to its end.
+    fs::remove_all(kConfigFileName);
+    WriteFile(std::string(kConfigFileMaxBytes - 17, ' ') + "*knight_value 300");
+    EXPECT_EQ(Read(), kFound + std::string("\n[quorvel] knight value = 300\n") + kDone);
+}
+
+// A regular file that cannot be opened gets its own line. Permission bits do not stop
+// root, so the reading runs in a child process that gives up root first.
+TEST_F(ConfigReaderTest, UnreadableFileIsNotReportedAsMissing) {
+    WriteFile("*knight_value 300");
+    fs::permissions(kConfigFileName, fs::perms::none);
+    fs::permissions(".", fs::perms::owner_all | fs::perms::others_exec);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        const bool      dropped = geteuid() != 0 || (setgid(kNobody) == 0 && setuid(kNobody) == 0);
+        dup2(ends[1], STDOUT_FILENO);
+        if (dropped) ReadConfigFile(kConfigFileName);
+        std::fflush(stdout);
+        _exit(dropped ? 0 : 1);
+    }
+    close(ends[1]);
+    std::string printed;
+    char        buffer[256];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, n);
+    close(ends[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) != 0) GTEST_SKIP() << "cannot give up root to test permissions";
+    EXPECT_EQ(printed,
+        "\nquorvel.ini cannot be read (Permission denied) - setting internal default values.\n\n");
 }
 
 // The reader remembers the last use_resign value from one reading to the next, so a
@@ -297,14 +369,60 @@ TEST_F(ConfigReaderTest, SwitchesOnlySwitchOn) {
               "*coordinate_moves 0 *resign_score 40");
     EXPECT_EQ(Read(), std::string(kFound) + kDone);
     EXPECT_EQ(lastUseResignValue, 0);
-    Settings expected;
-    expected.timeAdjust      = 0;
+    Settings expected        = AtGameStart();
     expected.useResign       = 1;
     expected.useDrawOffer    = 1;
     expected.useInsufDraw    = 1;
     expected.bookthinkerMode = 1;
     expected.coordinateMoves = 1;
     ExpectSettings(expected, "the second reading");
+}
+
+// Every reading begins a game: the settings that last one game take their values for a
+// new game whether or not there is a file, and every other setting keeps what the last
+// game left.
+TEST_F(ConfigReaderTest, ReadingResetsExactlyTheSettingsThatLastOneGame) {
+    constexpr int32_t kLeftByTheLastGame = 13; // a value no setting starts a game with
+    for (const SettingRow& row : kSettingRows) settings.*row.field = row.start + kLeftByTheLastGame;
+    const Settings before = settings;
+    for (bool withFile : { false, true }) {
+        if (withFile) WriteFile("no entries");
+        Read();
+        for (const SettingRow& row : kSettingRows)
+            EXPECT_EQ(settings.*row.field, row.lastsOneGame ? row.gameValue : before.*row.field)
+                << row.name << (withFile ? " with a file" : " without a file");
+        settings = before;
+    }
+}
+
+// Each key writes its own field and no other, as its kind says: a stored value, a
+// switch turned on, the resign score scaled; a number in range is announced.
+TEST_F(ConfigReaderTest, EveryKeyWritesItsOwnFieldAsItsKindSays) {
+    constexpr int32_t kNumber = 7; // in every key's range, and no default mark
+    for (const SettingRow& row : kSettingRows) {
+        if (row.key == nullptr) continue;
+        ResetSettings();
+        // The resign keys take their number only after use_resign.
+        const bool afterResign
+            = row.kind == KeyKind::kResignScore || row.kind == KeyKind::kResignCount;
+        WriteFile(std::string(afterResign ? "*use_resign 1 " : "") + "*" + row.key + " "
+            + std::to_string(kNumber));
+        const std::string printed  = Read();
+        Settings          expected = AtGameStart();
+        if (afterResign) expected.useResign = 1;
+        int32_t stored = kNumber;
+        if (row.kind == KeyKind::kSwitch || row.kind == KeyKind::kResignSwitch) stored = 1;
+        if (row.kind == KeyKind::kResignScore) stored = row.scale * kNumber;
+        if (row.kind == KeyKind::kTableSize) {
+            stored = expected.*row.field; // 7 MB is no listed size, so nothing changes
+            EXPECT_NE(printed.find("not supported"), std::string::npos) << row.key;
+        }
+        expected.*row.field = stored;
+        ExpectSettings(expected, row.key);
+        char announcement[kConfigValueMaxLength];
+        std::snprintf(announcement, sizeof announcement, row.announcement, kNumber);
+        EXPECT_NE(printed.find(announcement), std::string::npos) << row.key << printed;
+    }
 }
 
 // timeAdjust is 0 at the start of every reading, whether or not the file names it.
@@ -348,12 +466,6 @@ TEST(ConfigNumbers, ParseIntReadsLikeTheEngine) {
             EXPECT_EQ(value, row.value) << row.text;
         }
     }
-}
-
-TEST(ConfigNumbers, HashSizesForMegabytes) {
-    const int pairs[][2] = { { 3, 16 }, { 6, 17 }, { 12, 18 }, { 22, 20 }, { 32, 19 }, { 82, 22 },
-        { 164, 23 }, { 33, 0 }, { 0, 0 }, { -3, 0 }, { 84, 0 } };
-    for (const auto& pair : pairs) EXPECT_EQ(HashSizeBitsForMegabytes(pair[0]), pair[1]) << pair[0];
 }
 
 } // namespace

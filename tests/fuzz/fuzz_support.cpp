@@ -17,6 +17,7 @@
 #include "search/stats.h"
 #include "search/variation.h"
 #include "xboard/command_loop.h"
+#include "xboard/xboard_report.h"
 
 namespace quorvel::fuzz {
 
@@ -25,6 +26,8 @@ void InitialiseFuzzing() {
     if (done) return;
     done = true;
     if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+    // The reports are rendered as the engine renders them, though nobody reads them.
+    SetReportSink(RenderXboardReport);
     endByException = true;
     PinSeedSeconds(kFuzzSeed);
     // The engine reads quorvel.ini from its working directory at every new game; the

@@ -1,6 +1,6 @@
 // The engine's turn: resignation and its count, the insufficient-material claim,
-// the announcement, the own-mate stop, the endgame announcement, the draw-offer
-// schedule, the answer to the opponent's offer, and the depth limit 0.
+// the announcement, mate or stalemate on the board, the own-mate stop, the endgame announcement,
+// the draw-offer schedule, the answer to the opponent's offer, and the depth limit 0.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -190,6 +190,32 @@ TEST_F(EngineTurnTest, StopsAfterAnnouncingItsOwnMate) {
     EXPECT_EQ(computerSide, kBlack);
     EXPECT_EQ(pathLength, 1);
     EXPECT_EQ(CurrentFen(), "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1");
+}
+
+// With no legal move on the board the turn announces mate or stalemate and the engine
+// stops playing by itself; no move is played.
+TEST_F(EngineTurnTest, AnnouncesMateOrStalemateOnTheBoard) {
+    struct Row {
+        const char* fen;
+        const char* announcement;
+    } rows[] = {
+        { "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
+            "[Quorvel] Mate\ncomputer mates\n" },
+        { "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "[Quorvel] Stalemate\ngame is a draw\n" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fen);
+        const std::string printed = Turn(row.fen);
+        // The search's empty line comes first (the stalemate also reaches the endgame).
+        const std::string tail = "\n" + std::string(row.announcement);
+        EXPECT_TRUE(printed.size() >= tail.size()
+            && printed.compare(printed.size() - tail.size(), tail.size(), tail) == 0)
+            << printed;
+        EXPECT_FALSE(ended_);
+        EXPECT_EQ(computerSide, kBlack);
+        EXPECT_EQ(forceMode, 1);
+        EXPECT_EQ(CurrentFen(), fenBefore_);
+    }
 }
 
 TEST_F(EngineTurnTest, EndgameAnnouncedOncePerProcess) {

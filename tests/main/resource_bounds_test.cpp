@@ -5,7 +5,8 @@
 //   ply stack        1280 entries: 1000 for the game, the rest for the search, which
 //                    hands over to the quiescence search two plies before its end
 //   line buffer      256 bytes: 255 characters and a NUL per read
-//   table size       2^26 entries at most, 2^8 at least (smaller sizes end the process)
+//   table size       2^26 entries at most, 2^8 at least (smaller sizes end the process);
+//                    a table that cannot be had ends the process with a message
 //   counters         moveListCount and pathMoveCount return to 0 after every search
 //   memory           new games do not make the process grow; the GUI's memory value
 //                    bounds the whole process
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <tuple>
 #include <vector>
 
@@ -38,7 +40,9 @@
 #include "search/variation.h"
 #include "support/capture.h"
 #include "support/test_support.h"
+#include "uci/uci_output.h"
 #include "xboard/command_loop.h"
+#include "xboard/xboard_report.h"
 
 namespace quorvel::test {
 namespace {
@@ -223,6 +227,61 @@ constexpr bool kAddressSanitizer = false;
 #else
 constexpr bool kAddressSanitizer = false;
 #endif
+
+// The process's address space in bytes, from the kernel.
+uint64_t AddressSpaceBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string   line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0) return uint64_t(std::stoull(line.substr(7))) * 1024;
+    return 0;
+}
+
+// The largest table cannot be had when the address space is nearly full: the process
+// ends with the allocation failure's message, and under either protocol the message
+// reaches the host after the size report, as the front end writes its lines. (The
+// address sanitizer's allocator does not return null, so it is left out there.)
+TEST_F(ResourceBounds, TableAllocationFailureReachesTheHost) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator ends the process itself";
+    constexpr uint64_t kHeadroom = uint64_t(256) << 20; // far less than the largest table
+    const std::string  size      = "Initializing transposition table (67108864 entries * 20) --> "
+                                   "1342177280 bytes";
+    const std::string  failure   = "ERROR: malloc van ptr mislukt";
+    struct Case {
+        const char* protocol;
+        ReportSink  renderer;
+        std::string expectedEnd;
+    } cases[] = {
+        { "xboard", RenderXboardReport, size + failure + "\n" },
+        { "uci", RenderUciReport, "info string " + size + "\ninfo string " + failure + "\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.protocol);
+        const ReportSink before = SetReportSink(c.renderer);
+        settings.ttSizeBits     = kMaxTtBits;
+        rlimit saved {};
+        ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+        rlimit tight      = saved;
+        tight.rlim_cur    = rlim_t(AddressSpaceBytes() + kHeadroom);
+        endByException    = true;
+        bool        ended = false;
+        std::string out   = CaptureStdout([&] {
+            ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+            try {
+                InitTransTable();
+            } catch (const ProcessEnded&) {
+                ended = true;
+            }
+            setrlimit(RLIMIT_AS, &saved);
+        });
+        endByException    = false;
+        SetReportSink(before);
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(transTable, nullptr);
+        ASSERT_GE(out.size(), c.expectedEnd.size()) << out;
+        EXPECT_EQ(out.substr(out.size() - c.expectedEnd.size()), c.expectedEnd) << out;
+    }
+}
 
 long ResidentKilobytes() {
     std::ifstream status("/proc/self/status");

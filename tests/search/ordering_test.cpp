@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "game/session.h"
 #include "search/ordering.h"
 #include "search/root_order.h"
 #include "search/search_setup.h"
@@ -305,7 +306,7 @@ TEST(RootOrdering, TableMoveGoesToTheHeadOrIsReported) {
         for (const int xboard : { 0, 1 }) {
             SCOPED_TRACE(std::string(c.name) + (xboard ? " (xboard)" : ""));
             SetUpSearch(kOrderFen);
-            remarkPrefix = xboard ? kGuiRemarkPrefix : "";
+            xboardMode = xboard;
             std::memset(historyTable, 0, sizeof historyTable);
             Move stored {};
             if (*c.stored) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/session.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
 #include "search/search.h"
@@ -490,7 +491,7 @@ TEST(SearchTable, IllegalStoredMoveIsReportedAndIgnored) {
     for (const int xboard : { 0, 1 }) {
         SCOPED_TRACE(xboard);
         SetUpSearch(kLeafChildren);
-        remarkPrefix = xboard ? kGuiRemarkPrefix : "";
+        xboardMode = xboard;
         StoreTable(keyHistory[pathLength], 5, kBoundExact, bogus, 999, 0, startPly);
         ProbeResult tt;
         ASSERT_TRUE(ProbeTable(keyHistory[pathLength], tt));
@@ -517,7 +518,7 @@ TEST(SearchTable, IllegalRootMoveCountedAtTheEndOfTheSearch) {
     for (const int xboard : { 0, 1 }) {
         SCOPED_TRACE(xboard);
         SetUpSearch(kLeafChildren);
-        remarkPrefix = xboard ? kGuiRemarkPrefix : "";
+        xboardMode = xboard;
         Move bogus {};
         bogus.from = Square(kA1 + 7 + 2 * 16);
         bogus.to   = Square(bogus.from + 16);

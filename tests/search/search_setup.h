@@ -46,7 +46,8 @@ inline void SetUpSearch(const std::string& fen, int ttBits = 14) {
 
 struct ThinkResult {
     Move        move {};
-    int16_t     score = 0;
+    int16_t     score    = 0;
+    bool        searched = false; // what Think returned: the side to move had a legal move
     std::string output;
 };
 
@@ -55,7 +56,7 @@ struct ThinkResult {
 inline ThinkResult RunThink(int depthLimit, int16_t initialScore = 0) {
     ThinkResult r;
     r.score  = initialScore;
-    r.output = CaptureStdout([&] { Think(int8_t(depthLimit), r.move, r.score); });
+    r.output = CaptureStdout([&] { r.searched = Think(int8_t(depthLimit), r.move, r.score); });
     return r;
 }
 

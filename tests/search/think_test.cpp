@@ -125,18 +125,14 @@ TEST(ThinkMates, BeingMatedScoresLostAndStops) {
     }
 }
 
-TEST(ThinkRoot, NoLegalMoveAnnouncesAndLeavesNoRequestStanding) {
-    struct Case {
-        const char* fen;
-        const char* announcement;
-    } cases[] = {
-        { "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
-            "[Quorvel] Mate\ncomputer mates\n" },
-        { "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "[Quorvel] Stalemate\ngame is a draw\n" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.fen);
-        SetUpSearch(c.fen);
+// With no legal move at the root (mate or stalemate) nothing is searched and Think
+// says so; announcing the game's end is game control's.
+TEST(ThinkRoot, NoLegalMoveIsToldAndLeavesNoRequestStanding) {
+    const char* fens[] = { "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
+        "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1" };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        SetUpSearch(fen);
         settings.showThinking   = 1;
         settings.showHashStats  = 1;
         computerSide            = kWhite;
@@ -144,12 +140,10 @@ TEST(ThinkRoot, NoLegalMoveAnnouncesAndLeavesNoRequestStanding) {
         const uint16_t    lists = moveListCount;
         const uint16_t    paths = pathMoveCount;
         const ThinkResult r     = RunThink(6, 321);
-        EXPECT_EQ(r.output,
-            "[0 positions remaining in transposition table]\n\n" + std::string(c.announcement));
+        EXPECT_EQ(r.output, "[0 positions remaining in transposition table]\n\n");
+        EXPECT_FALSE(r.searched);
         EXPECT_EQ(r.move.from, kNoSquare);
         EXPECT_EQ(r.score, 321);
-        EXPECT_EQ(computerSide, kBlack);
-        EXPECT_EQ(forceMode, 1);
         EXPECT_EQ(moveListCount, lists);
         EXPECT_EQ(pathMoveCount, paths);
         // The next search, without anything in between, runs all its iterations.

@@ -41,13 +41,11 @@ int CountOf(const std::string& text, const std::string& what) {
 
 PacedEngine::PacedEngine(const std::vector<std::string>& args, const std::string* ini) {
     std::signal(SIGPIPE, SIG_IGN); // an engine that ended must not end the test with it
-    char pattern[] = "/tmp/quorvel-paced-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    if (!dir_.Made()) {
         ADD_FAILURE() << "no scratch directory";
         return;
     }
-    dir_ = pattern;
-    if (ini != nullptr) std::ofstream(dir_ + "/quorvel.ini", std::ios::binary) << *ini;
+    if (ini != nullptr) std::ofstream(dir_.Path() / "quorvel.ini", std::ios::binary) << *ini;
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) {
         ADD_FAILURE() << "no pipes";
@@ -55,7 +53,7 @@ PacedEngine::PacedEngine(const std::vector<std::string>& args, const std::string
     }
     pid_ = fork();
     if (pid_ == 0) {
-        if (chdir(dir_.c_str()) != 0) _exit(127);
+        if (chdir(dir_.Path().c_str()) != 0) _exit(127);
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         close(in[0]);
@@ -82,7 +80,6 @@ PacedEngine::~PacedEngine() {
         waitpid(pid_, nullptr, 0);
     }
     if (fromEngine_ >= 0) close(fromEngine_);
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
 }
 
 void PacedEngine::Send(const std::string& line) {

@@ -8,6 +8,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "support/scratch_dir.h"
+
 namespace quorvel::test {
 
 inline constexpr double kPacedTimeout = 60; // seconds any single wait may take at most
@@ -56,7 +58,7 @@ private:
     // it read anything; notes the end of the engine's output.
     bool Collect(double waitSeconds);
 
-    std::string dir_;
+    ScratchDir  dir_;
     pid_t       pid_        = -1;
     int         toEngine_   = -1;
     int         fromEngine_ = -1;

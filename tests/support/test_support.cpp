@@ -21,9 +21,18 @@
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
 #include "position/pst.h"
+#include "support/scratch_dir.h"
 #include "xboard/command_loop.h"
+#include "xboard/xboard_report.h"
 
 namespace quorvel::test {
+
+namespace {
+// The tests read the engine's reports as the xboard front end writes them, on standard
+// output, as the engine does from its start; the UCI front end's tests switch to its
+// renderer and back.
+[[maybe_unused]] const ReportSink kRendererBefore = SetReportSink(RenderXboardReport);
+} // namespace
 
 void SetUpPosition(const std::string& fen) {
     ResetSettings();
@@ -67,12 +76,6 @@ Move FindMove(const std::string& coordinates) {
 }
 
 namespace {
-
-std::string MakeScratchDir() {
-    char        pattern[] = "/tmp/quorvel-test-XXXXXX";
-    const char* dir       = mkdtemp(pattern);
-    return dir ? dir : "/tmp";
-}
 
 RunResult RunProcess(const std::string& binary, const std::vector<std::string>& args,
     const std::string& input, const std::string& workDir, double timeoutSeconds) {
@@ -123,22 +126,23 @@ RunResult RunProcess(const std::string& binary, const std::vector<std::string>& 
 
 RunResult RunEngine(const std::string& input, const std::vector<std::string>& args,
     const std::string* ini, double timeoutSeconds) {
-    const std::string dir = MakeScratchDir();
-    if (ini != nullptr) {
-        std::ofstream file(dir + "/quorvel.ini", std::ios::binary);
-        file << *ini;
+    const ScratchDir dir;
+    if (!dir.Made()) {
+        ADD_FAILURE() << "no scratch directory";
+        return {};
     }
-    RunResult result = RunProcess(QUORVEL_BINARY, args, input, dir, timeoutSeconds);
-    std::filesystem::remove_all(dir);
-    return result;
+    if (ini != nullptr) std::ofstream(dir.Path() / "quorvel.ini", std::ios::binary) << *ini;
+    return RunProcess(QUORVEL_BINARY, args, input, dir.Path().string(), timeoutSeconds);
 }
 
 RunResult RunTool(
     const std::string& binary, const std::vector<std::string>& args, double timeoutSeconds) {
-    const std::string dir    = MakeScratchDir();
-    RunResult         result = RunProcess(binary, args, "", dir, timeoutSeconds);
-    std::filesystem::remove_all(dir);
-    return result;
+    const ScratchDir dir;
+    if (!dir.Made()) {
+        ADD_FAILURE() << "no scratch directory";
+        return {};
+    }
+    return RunProcess(binary, args, "", dir.Path().string(), timeoutSeconds);
 }
 
 std::string DataPath(const std::string& name) {

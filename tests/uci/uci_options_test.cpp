@@ -1,10 +1,10 @@
-// The options: the table size a Hash value chooses, and the host's values laid over
-// the configuration file at every new game.
+// The options: the host's values laid over the configuration file at every new game.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "base/settings.h"
+#include "base/settings_registry.h"
 #include "uci/uci_options.h"
 #include "uci/uci_session.h"
 
@@ -12,13 +12,6 @@ namespace quorvel::test {
 namespace {
 
 class UciOptions : public UciSession { };
-
-// The largest table that fits: 2^bits entries of 20 bytes.
-TEST(UciHash, ChoosesTheLargestTableThatFits) {
-    const int kCases[][2] = { { 2, 16 }, { 3, 17 }, { 5, 18 }, { 9, 18 }, { 10, 19 }, { 19, 19 },
-        { 20, 20 }, { 79, 20 }, { 80, 22 }, { 159, 22 }, { 160, 23 } };
-    for (const auto& c : kCases) EXPECT_EQ(HashBitsForMegabytes(c[0]), c[1]) << c[0] << " MB";
-}
 
 // The file is read at every new game, then the host's values win over it.
 TEST_F(UciOptions, HostValuesWinOverTheConfigurationFile) {
@@ -42,6 +35,38 @@ TEST_F(UciOptions, HostValuesWinOverTheConfigurationFile) {
     EXPECT_TRUE(OnlyUciLines(refused)) << refused;
     Lines({ "ucinewgame" });
     EXPECT_EQ(settings.pawnValue, 90);
+}
+
+// Every spin the registry offers takes the ends of its range, which the next game
+// applies to its field, and refuses one past either end with a line of its own.
+TEST_F(UciOptions, EverySpinTakesItsRangeAndRefusesBeyondIt) {
+    for (const SettingRow& row : kSettingRows) {
+        if (row.uci.form != UciForm::kSpin) continue;
+        const std::string set = "setoption name " + std::string(row.uci.name) + " value ";
+        for (int32_t v : { row.uci.minimum, row.uci.maximum }) {
+            EXPECT_EQ(Lines({ set + std::to_string(v) }), "") << row.uci.name;
+            Lines({ "ucinewgame" });
+            EXPECT_EQ(settings.*row.field, v) << row.uci.name;
+        }
+        for (int64_t v : { int64_t(row.uci.minimum) - 1, int64_t(row.uci.maximum) + 1 }) {
+            const std::string reply = Lines({ set + std::to_string(v) });
+            EXPECT_EQ(reply.rfind("info string " + std::string(row.uci.name) + " takes ", 0), 0u)
+                << reply;
+            EXPECT_EQ(std::count(reply.begin(), reply.end(), '\n'), 1) << reply;
+        }
+    }
+}
+
+// A configuration file that is not read says why in an info string, as every report
+// of the configuration does under UCI.
+TEST_F(UciOptions, ConfigurationFileThatIsNoRegularFileIsReportedAsInfo) {
+    std::filesystem::create_directory(Dir() / "quorvel.ini");
+    const std::string reply = Lines({ "ucinewgame" });
+    EXPECT_TRUE(OnlyUciLines(reply)) << reply;
+    EXPECT_NE(reply.find("info string quorvel.ini is not a regular file - setting internal "
+                         "default values.\n"),
+        std::string::npos)
+        << reply;
 }
 
 // A changed option starts a new game at the next position command, since that command

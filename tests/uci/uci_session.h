@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "main/reset.h"
 #include "position/game_state.h"
 #include "support/capture.h"
+#include "support/scratch_dir.h"
 #include "uci/uci_loop.h"
 #include "uci/uci_output.h"
 
@@ -40,11 +42,8 @@ inline bool OnlyUciLines(const std::string& text) {
 class UciSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quorvel-uci-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_   = pattern;
-        saved_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        scratch_ = std::make_unique<ScratchDir>(ScratchDir::Enter::kYes);
+        ASSERT_TRUE(scratch_->Made());
         CaptureStdout([] { ResetEngineState(); });
         endByException = true;
         PinSeedSeconds(424242);
@@ -62,8 +61,7 @@ protected:
         std::fclose(input_);
         close(writer_);
         endByException = false;
-        std::filesystem::current_path(saved_);
-        std::filesystem::remove_all(dir_);
+        scratch_.reset();
         CaptureStdout([] { ResetEngineState(); });
     }
 
@@ -73,10 +71,7 @@ protected:
         CaptureStdout([] { ResetEngineState(); });
         UseUciTexts();
     }
-    static void UseUciTexts() {
-        remarkPrefix   = kUciRemarkPrefix;
-        separatorLines = 0;
-    }
+    static void UseUciTexts() { EnterUci(); }
 
     // Puts text on the engine's input, to be heard during the next search.
     void Hear(const std::string& text) const {
@@ -90,13 +85,12 @@ protected:
         });
     }
 
-    const std::filesystem::path& Dir() const { return dir_; }
+    const std::filesystem::path& Dir() const { return scratch_->Path(); }
 
 private:
-    FILE*                 input_  = nullptr;
-    int                   writer_ = -1;
-    std::filesystem::path dir_;
-    std::filesystem::path saved_;
+    FILE*                       input_  = nullptr;
+    int                         writer_ = -1;
+    std::unique_ptr<ScratchDir> scratch_; // the working directory while the test runs
 };
 
 } // namespace quorvel::test

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "game/initialise.h"
 #include "main/reset.h"
 #include "support/capture.h"
+#include "support/scratch_dir.h"
 #include "support/test_support.h"
 #include "xboard/command_loop.h"
 
@@ -25,18 +27,14 @@ namespace quorvel::test {
 class EngineSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quorvel-session-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_   = pattern;
-        saved_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        scratch_ = std::make_unique<ScratchDir>(ScratchDir::Enter::kYes);
+        ASSERT_TRUE(scratch_->Made());
         StartProcess();
     }
     void TearDown() override {
         endByException = false;
         SetEngineInput(stdin);
-        std::filesystem::current_path(saved_);
-        std::filesystem::remove_all(dir_);
+        scratch_.reset();
         CaptureStdout([] { ResetEngineState(); });
     }
 
@@ -83,8 +81,7 @@ private:
         std::fclose(input);
         return text;
     }
-    std::filesystem::path dir_;
-    std::filesystem::path saved_;
+    std::unique_ptr<ScratchDir> scratch_; // the working directory while the test runs
 };
 
 } // namespace quorvel::test

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/settings_registry.h"
 #include "support/test_support.h"
 
 namespace quorvel::test {
@@ -263,18 +264,13 @@ TEST(HostileEdit, AnEditBeforeTheFirstNewKnowsItsMoves) {
 // and castling sums once overflowed (undefined behaviour, which the sanitizer build
 // turns into an abort); now the values keep their low bits as the tables' widths do.
 TEST(HostileConfig, ExtremeValuesStillPlayAGame) {
-    const char* const keys[] = { "use_bookthinker", "use_resign", "pawn_value", "knight_value",
-        "bishop_value", "rook_value", "queen_value", "king_value", "Use_New", "Use_Big1",
-        "Use_BigAll", "Use_Deep", "Use_Old", "castling_incentive", "use_draw_offer", "use_hashsize",
-        "time_adjust", "resign_count", "resign_score", "pawn_value_endgame", "knight_value_endgame",
-        "bishop_value_endgame", "rook_value_endgame", "queen_value_endgame", "king_value_endgame",
-        "use_insuf_draw" };
-    const std::string game   = "xboard\nnew\nforce\ne2e4\ne7e5\ng1f3\nb8c6\nf1c4\nf8c5\ne1g1\n"
-                               "g8f6\nd2d4\ne5d4\nsd 3\ngo\nping 1\nforce\nundo 2\ne8g8\ngo\n"
+    const std::string game = "xboard\nnew\nforce\ne2e4\ne7e5\ng1f3\nb8c6\nf1c4\nf8c5\ne1g1\n"
+                             "g8f6\nd2d4\ne5d4\nsd 3\ngo\nping 1\nforce\nundo 2\ne8g8\ngo\n"
         + kPing;
     for (const char* value : { "2147483647", "-2147483648", "99999999999", "65536", "-1" }) {
         std::string ini;
-        for (const char* key : keys) ini += "* "s + key + " " + value + "\n";
+        for (const SettingRow& row : kSettingRows)
+            if (row.key != nullptr) ini += "* "s + row.key + " " + value + "\n";
         const RunResult run = RunEngine(game, {}, &ini, 120);
         EXPECT_EQ(run.exitStatus, 0) << value;
         EXPECT_NE(run.output.find("pong 1\n"), std::string::npos) << value;
@@ -282,6 +278,33 @@ TEST(HostileConfig, ExtremeValuesStillPlayAGame) {
         EXPECT_EQ(run.output.substr(run.output.size() - kPong.size() - kCounters.size()),
             kPong + kCounters)
             << value;
+    }
+}
+
+// A use_hashsize that the list does not hold changes nothing: the table the GUI's
+// memory command chose follows, and the file's lines name it. (The engine once
+// announced the 32 MB default table and then made the one memory chose.)
+TEST(HostileConfig, UnsupportedHashSizeKeepsTheTableMemoryChose) {
+    struct Row {
+        const char* memory;
+        int         bits;
+        const char* entries;
+    };
+    const Row rows[] = { { "200", 23, "8388608" }, { "5", 16, "65536" } };
+    for (const char* size : { "5", "-1", "99999999999" }) {
+        const std::string ini = "*use_hashsize "s + size + "\n";
+        for (const Row& row : rows) {
+            const RunResult run = RunEngine("xboard\nmemory "s + row.memory + "\nnew\n", {}, &ini);
+            const std::string where = "use_hashsize "s + size + ", memory " + row.memory;
+            EXPECT_NE(run.output.find("[quorvel] hash size selected not supported\n"
+                                      "[quorvel] keeping the hash size in force ("s
+                          + row.entries + " entries)\n"),
+                std::string::npos)
+                << where << run.output;
+            EXPECT_NE(run.output.find("Choosing default nrTtBits " + std::to_string(row.bits)),
+                std::string::npos)
+                << where;
+        }
     }
 }
 

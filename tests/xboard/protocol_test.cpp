@@ -44,6 +44,7 @@
 #include "search/clock.h"
 #include "search/stats.h"
 #include "support/capture.h"
+#include "support/scratch_dir.h"
 #include "support/test_support.h"
 #include "xboard/command_loop.h"
 #include "xboard/engine_session.h"
@@ -318,12 +319,10 @@ public:
     PipedEngine() {
         int toChild[2];
         int fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-        dir_ = fs::temp_directory_path() / ("quorvel-pipe-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
+        if (!dir_.Made() || pipe(toChild) != 0 || pipe(fromChild) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
-            if (chdir(dir_.c_str()) != 0) _exit(127);
+            if (chdir(dir_.Path().c_str()) != 0) _exit(127);
             dup2(toChild[0], STDIN_FILENO);
             dup2(fromChild[1], STDOUT_FILENO);
             close(toChild[1]);
@@ -346,8 +345,6 @@ public:
             }
         }
         if (out_ >= 0) close(out_);
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
     bool  Started() const { return pid_ > 0 && in_ >= 0; }
     pid_t Pid() const { return pid_; }
@@ -400,7 +397,7 @@ private:
     int         out_    = -1;
     bool        exited_ = false;
     int         status_ = 0;
-    fs::path    dir_;
+    ScratchDir  dir_;
     std::string output_;
 };
 
@@ -471,10 +468,15 @@ TEST_F(ProtocolCommands, MemoryTable) {
     settings.ttSizeBits           = 17;
     Lines({ "memory 164" });
     EXPECT_EQ(settings.ttSizeBits, 17);
-    // A missing number keeps the last value of memory.
-    CaptureStdout(ResetEngineState);
-    Lines({ "memory 8", "memory" });
-    EXPECT_EQ(settings.ttSizeBits, 17);
+    // A missing number or a word that is none leaves the size in force, also as the
+    // first memory command of the process (the table stays unconfigured, so 19 bits).
+    const std::vector<std::vector<std::string>> keeping
+        = { { "memory 8", "memory" }, { "memory" }, { "memory abc" }, { "memory 8", "memory x" } };
+    for (const auto& lines : keeping) {
+        CaptureStdout(ResetEngineState);
+        Lines(lines);
+        EXPECT_EQ(settings.ttSizeBits, lines.size() == 1 ? 0 : 17) << lines.back();
+    }
 }
 
 // A depth past the signed byte is the largest one, and a depth below one searches one
