@@ -202,6 +202,8 @@ def time_use(log_text, label="first", time_adjust=0):
     depth = 0
     game = 0
     played = 0  # the engine's moves in this game
+    plies = 0  # both sides' moves since the game's first position
+    black_first = False  # that position has Black to move
     for raw in log_text.splitlines():
         m = LOG_LINE.match(raw)
         if not m or m.group(3) != label:
@@ -211,7 +213,9 @@ def time_use(log_text, label="first", time_adjust=0):
         if direction == ">":
             if text == "new":
                 clock_ms, st_ms, asked_at, go_bonus_ms = None, None, None, 0
-                game, played = game + 1, 0
+                game, played, plies, black_first = game + 1, 0, 0, False
+            elif words[0] == "setboard":
+                plies, black_first = 0, len(words) > 2 and words[2] == "b"
             elif words[0] == "time":
                 go_bonus_ms = 0  # a new share replaces what go added to the last one
                 try:
@@ -231,6 +235,8 @@ def time_use(log_text, label="first", time_adjust=0):
                 # (through polyglot the GUI's moves come as usermove lines)
                 if text == "go":
                     go_bonus_ms = 2 * moves_per_control
+                else:
+                    plies += 1
                 asked_at, depth = stamp, 0
             elif text == "force":
                 asked_at = None
@@ -239,7 +245,10 @@ def time_use(log_text, label="first", time_adjust=0):
             if thinking:
                 depth = max(depth, int(thinking.group(1)))
             elif text.startswith("move "):
-                left = level_moves - played % level_moves if level_moves else 0
+                # xboard counts a game begun by Black as if White had moved before it.
+                counted = plies // 2 + (1 if black_first and plies % 2 == 1 else 0)
+                left = level_moves - counted % level_moves if level_moves else 0
+                plies += 1
                 rules = (clock_ms, st_ms, time_adjust, go_bonus_ms, increment_ms, left)
                 played += 1
                 moves.append({"ms": stamp - asked_at, "clock": clock_ms, "depth": depth,

@@ -5,6 +5,7 @@
 
 #include "base/platform.h"
 #include "base/settings.h"
+#include "position/board.h"
 #include "position/move.h"
 
 namespace quorvel {
@@ -134,11 +135,14 @@ bool FirstIterationGuaranteed() {
 }
 
 // The side to move has played half the plies since the game's first position (the
-// position set up, or the start), whichever side began.
+// position set up, or the start). xboard counts a game that begins with Black to move
+// as if White had moved before it: White's controls then end one move earlier.
 int32_t MovesLeftInControl() {
     if (movesToGo > 0) return movesToGo;
     if (levelMoves <= 0) return 0;
-    return levelMoves - int32_t(pathLength / 2 % levelMoves);
+    int32_t played = int32_t(pathLength / 2);
+    if (sideToMove == kWhite && pathLength % 2 == 1) ++played;
+    return levelMoves - played % levelMoves;
 }
 
 int64_t SearchBudgetMs() {

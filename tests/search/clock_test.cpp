@@ -5,6 +5,7 @@
 
 #include "base/settings.h"
 #include "main/reset.h"
+#include "position/board.h"
 #include "position/move.h"
 #include "search/clock.h"
 
@@ -23,6 +24,7 @@ TEST(ClockBudget, ShareIncrementAndMovesToGo) {
         int32_t     movesLeft;
         int64_t     budgetMs;
         int64_t     hardLimitMs;
+        bool        blackBegins = false; // the game's first position has Black to move
     };
     const Row rows[] = {
         // Sudden death without increment: the hundredth (or the time_adjust share), and
@@ -46,6 +48,11 @@ TEST(ClockBudget, ShareIncrementAndMovesToGo) {
         { "as Black", 0, 6000, 0, 40, 0, 1, 40, 1428, 4284 },
         { "the last move of the control", 0, 2000, 0, 40, 0, 78, 1, 6616, 6616 },
         { "the next control", 0, 6000, 0, 40, 0, 81, 40, 1428, 4284 },
+        { "Black moving first", 0, 6000, 0, 40, 0, 0, 40, 1428, 4284, true },
+        { "White after Black's first move, as xboard counts it", 0, 6000, 0, 40, 0, 1, 39, 1463,
+            4389, true },
+        { "White's last move of its first control", 0, 2000, 0, 40, 0, 77, 1, 6616, 6616, true },
+        { "White's first move of the next control", 0, 6000, 0, 40, 0, 79, 40, 1428, 4284, true },
         { "a small share of a long control", 99, 6000, 0, 40, 0, 0, 40, 19950, 19950 },
     };
     for (const Row& row : rows) {
@@ -54,12 +61,14 @@ TEST(ClockBudget, ShareIncrementAndMovesToGo) {
         settings.timeAdjust = row.timeAdjust;
         ApplyLevelCommand({ row.levelMoves, row.incrementMs, row.movesToGo });
         pathLength = row.plies;
+        sideToMove = (row.plies % 2 == 0) == row.blackBegins ? kBlack : kWhite;
         ApplyTimeCommand(row.centiseconds);
         EXPECT_EQ(MovesLeftInControl(), row.movesLeft);
         EXPECT_EQ(SearchBudgetMs(), row.budgetMs);
         EXPECT_EQ(HardLimitMs(), row.hardLimitMs);
     }
     pathLength = 0;
+    sideToMove = kWhite;
 }
 
 // A time per move, a depth and analysis keep their budget whatever the control says.
