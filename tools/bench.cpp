@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         InitTransTable();
         PrepareEngineTables(kFixedSeed);
         std::string error;
-        const bool  loaded = LoadFen(fens[i], error);
+        const bool  loaded = SetUpFen(fens[i], error);
         moveTimeBudget     = kDepthOnlyBudget;
         Move       best {};
         int16_t    score = 0;

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
 
     std::string error;
     PrepareEngineTables(kFixedSeed);
-    const bool loaded = LoadFen(fen, error);
+    const bool loaded = SetUpFen(fen, error);
     if (!loaded) {
         std::fprintf(stderr, "quorvel-perft: cannot load the position: %s\n", error.c_str());
         return 1;

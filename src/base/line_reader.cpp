@@ -33,9 +33,33 @@ int PieceLength() {
 
 constexpr int kForever = -1; // poll timeout: wait as long as it takes
 
+// Standard output is watched beside the input: an error or a hang-up there (the host
+// has closed the pipe it reads the engine from, or has gone) ends the input as well,
+// since nothing the engine says can reach the host any more. Asking for no event
+// reports only those conditions. A descriptor that is not open is not watched again.
+bool watchOutput = true;
+
+void DropInput() {
+    start = end = 0;
+    inputEnded  = true;
+}
+
+// Waits at most timeoutMs for input; returns whether the input has bytes or its end,
+// or the output has gone (the input is then ended).
 bool Readable(int timeoutMs) {
-    pollfd watch = { descriptor, POLLIN, 0 };
-    return poll(&watch, 1, timeoutMs) > 0;
+    pollfd    watch[2] = { { descriptor, POLLIN, 0 }, { STDOUT_FILENO, 0, 0 } };
+    const int count    = watchOutput && descriptor != STDOUT_FILENO ? 2 : 1;
+    int       ready    = poll(watch, nfds_t(count), timeoutMs);
+    while (ready < 0 && errno == EINTR) ready = poll(watch, nfds_t(count), timeoutMs);
+    if (count == 2 && (watch[1].revents & POLLNVAL)) watchOutput = false;
+    if (count == 2 && (watch[1].revents & (POLLERR | POLLHUP))) {
+        DropInput();
+        return true;
+    }
+    // A failed poll leaves the answer to a read that may wait, which waits or reports
+    // the error; one that may not wait reads nothing.
+    if (ready < 0) return timeoutMs == kForever;
+    return ready > 0 && watch[0].revents != 0;
 }
 
 bool IsWouldBlock() {
@@ -58,7 +82,11 @@ bool Fill(bool wait) {
         if (n == 0) inputEnded = true;
         return true;
     }
-    if (!wait && !Readable(0)) return false;
+    // Waiting, too, goes through poll, so that the output's end is heard while the
+    // engine waits for a command.
+    while (!Readable(wait ? kForever : 0))
+        if (!wait) return false;
+    if (inputEnded) return true;
     ssize_t n = read(descriptor, buffer + end, room);
     // A signal, or a descriptor left non-blocking by whoever started us: try again
     // (after waiting for it, when waiting is allowed).
@@ -103,6 +131,16 @@ bool InputWaiting() {
 
 bool InputEnded() {
     return endReported;
+}
+
+bool OutputGone() {
+    if (!watchOutput) return false;
+    pollfd watch = { STDOUT_FILENO, 0, 0 };
+    if (poll(&watch, 1, 0) <= 0) return false;
+    if (watch.revents & POLLNVAL) watchOutput = false;
+    if (!(watch.revents & (POLLERR | POLLHUP))) return false;
+    DropInput();
+    return true;
 }
 
 } // namespace quorvel

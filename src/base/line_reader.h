@@ -30,4 +30,9 @@ bool InputWaiting();
 // Whether ReadInputLine has reported the end of input.
 bool InputEnded();
 
+// Whether standard output has an error or has hung up (the host no longer reads the
+// engine), without reading any input; the input then counts as ended, and what was
+// read ahead of it is dropped. Never blocks.
+bool OutputGone();
+
 } // namespace quorvel

@@ -56,6 +56,10 @@ void InstallInterruptHandler() {
     std::signal(SIGINT, OnInterrupt);
 }
 
+void IgnoreBrokenPipe() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
 // The file is opened before it is examined, so that what is examined is what is read;
 // the open does not wait, since a FIFO opened for reading would otherwise wait for a
 // writer. Only then is the kind known, and anything but a regular file is closed again.

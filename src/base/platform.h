@@ -29,6 +29,10 @@ void MakeStreamsUnbuffered();
 // Installs OnInterrupt for SIGINT.
 void InstallInterruptHandler();
 
+// Writing to a host that has gone fails instead of ending the process: the engine
+// hears that its output has gone at the next poll of its input, and ends by itself.
+void IgnoreBrokenPipe();
+
 // The SIGINT handler: it only installs itself again.
 void OnInterrupt(int signalNumber);
 

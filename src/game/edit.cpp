@@ -80,8 +80,7 @@ bool PositionIsPlayable() {
 
 void SetBoard(const char* fen) {
     std::string error;
-    int32_t     halfMoves = 0;
-    if (!LoadFen(fen, error, &halfMoves)) {
+    if (!SetUpFen(fen, error)) {
         // The GUI's board is now one the engine does not have: it keeps its own, but
         // plays no move on it until a new game or position.
         std::printf("tellusererror Illegal position\n");
@@ -89,7 +88,6 @@ void SetBoard(const char* fen) {
         return;
     }
     setUpRefused           = 0;
-    firstPlyClock          = uint16_t(halfMoves < kMaxGamePly ? halfMoves : kMaxGamePly);
     positionEdited         = 1;
     editedPositionPlayable = 1;
 }

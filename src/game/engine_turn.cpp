@@ -7,6 +7,7 @@
 #include "base/settings.h"
 #include "game/census.h"
 #include "game/edit.h"
+#include "game/engine_search.h"
 #include "game/ponder.h"
 #include "game/session.h"
 #include "movegen/attacks.h"
@@ -48,25 +49,6 @@ bool RefuseUnplayable() {
     forceMode    = 1;
     computerSide = kBlack;
     return true;
-}
-
-// The search found no legal move: the game is over on the board, and the engine stops
-// playing by itself.
-void AnnounceNoMove() {
-    if (IsAttacked(kingSquare[sideToMove], Opponent(sideToMove))) {
-        Report(ReportKind::kGameEnd, "[Quorvel] Mate\n");
-        Report(ReportKind::kGameEnd, "computer mates\n");
-    } else {
-        Report(ReportKind::kGameEnd, "[Quorvel] Stalemate\n");
-        Report(ReportKind::kGameEnd, "game is a draw\n");
-    }
-    computerSide = kBlack;
-    forceMode    = 1;
-}
-
-void AnnounceEndgame() {
-    if (analyzeMode) return;
-    if (UpdateEndgameFlag()) std::printf("\n[Quorvel] endgame reached\n");
 }
 
 // Returns true when the engine resigns.
@@ -148,11 +130,12 @@ bool EngineTurn() {
     // search the engine began on the opponent's time)
     Move move = {};
     if (ponderHit) {
-        ResumeSearch(move, bestScore);
+        ResumeEngineSearch(move, bestScore);
     } else {
-        AnnounceEndgame();
-        MaterialCensus();
-        if (!Think(TurnDepth(), move, bestScore)) AnnounceNoMove();
+        SearchOrder order;
+        order.depthLimit = TurnDepth();
+        order.endgame    = analyzeMode ? EndgameStep::kLeave : EndgameStep::kAnnounce;
+        move             = RunEngineSearch(order, bestScore).best;
     }
     EndIfQuitHeard();
     // No move: mate or stalemate was announced above, or the game ended
@@ -212,8 +195,10 @@ void AnalyzePosition(int depth) {
         std::printf("Error (position not playable): edit a legal position first\n");
         return;
     }
-    Move move = {};
-    if (!Think(int8_t(depth), move, bestScore)) AnnounceNoMove();
+    SearchOrder order;
+    order.depthLimit = int8_t(depth);
+    order.census     = false;
+    RunEngineSearch(order, bestScore);
 }
 
 } // namespace quorvel

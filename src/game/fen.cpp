@@ -251,6 +251,13 @@ bool LoadFen(const std::string& fen, std::string& error, int32_t* halfMoveClock)
     return true;
 }
 
+bool SetUpFen(const std::string& fen, std::string& error) {
+    int32_t halfMoves = 0;
+    if (!LoadFen(fen, error, &halfMoves)) return false;
+    firstPlyClock = uint16_t(halfMoves < kMaxGamePly ? halfMoves : kMaxGamePly);
+    return true;
+}
+
 std::string CurrentFen() {
     std::string fen;
     for (int rank = 8; rank >= 1; --rank) {

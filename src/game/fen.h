@@ -22,6 +22,14 @@ void PrepareEngineTables(int64_t seedSeconds);
 // not read and any number of checks is let through, for the generator's tests.
 bool LoadFen(const std::string& fen, std::string& error, int32_t* halfMoveClock = nullptr);
 
+// Sets up the start of a game from a FEN as a GUI or a tool gives it (setboard, UCI
+// position fen, the tools), with the one reading of its counters: the position as
+// LoadFen sets it up with the counters held to a game's rules, the move path from ply
+// 0, and the FEN's half-move clock as the count of the fifty-move rule before ply 0
+// (at most a game's length). Refuses what LoadFen refuses, with its error text, and
+// leaves the position as it was.
+bool SetUpFen(const std::string& fen, std::string& error);
+
 // The position as a FEN string (move counters 0 1).
 std::string CurrentFen();
 

@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "game/census.h"
 #include "game/edit.h"
+#include "game/engine_search.h"
 #include "game/engine_turn.h"
 #include "game/move_input.h"
 #include "game/session.h"

@@ -5,6 +5,7 @@
 #include "base/line_reader.h"
 #include "game/census.h"
 #include "game/edit.h"
+#include "game/engine_search.h"
 #include "game/engine_turn.h"
 #include "game/pending_lines.h"
 #include "game/session.h"
@@ -81,9 +82,12 @@ void Ponder() {
     // The first position of the endgame is announced and changes the piece values at
     // the engine's turn; the engine does not ponder on it, so the turn stays as it is.
     if (!EndgameAnnouncementDue()) {
-        MaterialCensus();
+        SearchOrder order;
+        order.depthLimit    = TurnDepth();
+        order.opponentsTime = true;
+        int16_t lastScore   = bestScore;
         ponderSearchRunning = true;
-        const PonderEnd end = PonderSearch(TurnDepth(), bestScore);
+        const PonderEnd end = RunEngineSearch(order, lastScore).ponderEnd;
         ponderSearchRunning = false;
         if (end != PonderEnd::kNoSearch) {
             ponder = { true, false, reply, uint16_t(pathLength - 1), keyHistory[pathLength],

@@ -10,6 +10,7 @@
 #include "base/report.h"
 #include "base/settings.h"
 #include "base/table_sizes.h"
+#include "base/text.h"
 #include "base/version.h"
 #include "game/session.h"
 #include "movegen/move_list.h"
@@ -21,12 +22,6 @@
 namespace quorvel {
 
 namespace {
-bool IsBlankText(const char* text) {
-    for (const char* p = text; *p; ++p)
-        if (!std::isspace(static_cast<unsigned char>(*p))) return false;
-    return true;
-}
-
 constexpr const char* kHashOptionStem = "-hash-"; // followed by the megabytes of a named size
 } // namespace
 
@@ -60,6 +55,7 @@ int RunEngine(int argc, const char* const* argv) {
     // The engine's reports are xboard texts until the first command chooses UCI.
     SetReportSink(RenderXboardReport);
     InstallInterruptHandler();
+    IgnoreBrokenPipe();
     ReadOptions(argc, argv);
     PrintBanner();
     // The first command chooses the protocol for the rest of the process: uci for the

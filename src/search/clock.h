@@ -114,8 +114,8 @@ int64_t SearchBudgetMs();
 // for a search that only its depth or the budget ends.
 int64_t HardLimitMs();
 
-// Sets the soft deadline and the start time; the hard deadline stays open until the
-// first iteration is complete and ArmHardLimit sets it.
+// Sets the soft deadline and the start time; the hard deadline stays open until
+// ArmHardLimit sets it (the driver does so at the start of every timed search).
 void StartSearchClock();
 void ArmHardLimit();
 

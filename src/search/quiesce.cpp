@@ -9,6 +9,7 @@
 #include "search/ordering.h"
 #include "search/search_host.h"
 #include "search/stats.h"
+#include "search/think.h"
 
 namespace quorvel {
 
@@ -89,6 +90,11 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth, in
         const int16_t s = int16_t(
             -Quiesce(int16_t(-beta), int16_t(-a), &(*slot)->next, kProbeRequest, 0, 0, 0));
         UnmakeMove();
+        if (stopSearch) {
+            // Stopped below: the value means nothing, the caller drops it.
+            ReleaseMoveList(list);
+            return best;
+        }
         if (s > V) {
             best = s;
             if (s >= beta) {
@@ -116,6 +122,10 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth, in
             const int16_t s
                 = int16_t(-Quiesce(int16_t(-beta), int16_t(-a), &child, kProbeRequest, 0, 0, 0));
             UnmakeMove();
+            if (stopSearch) {
+                FreePath(child);
+                break;
+            }
             if (s > best) {
                 best = s;
                 FreePath(*slot);

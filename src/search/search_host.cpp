@@ -42,10 +42,18 @@ void PollSearch() {
     if (host != nullptr && host->onInputWaiting != nullptr && !stopSearch
         && (InputWaiting() || InputEnded()))
         host->onInputWaiting();
-    if (abortRequested || (stopRequested && iterationCompleted)) stopSearch = 1;
-    // The hard limit of the clock: open until the first iteration is complete, and
-    // read here on the wall clock so that it holds whatever the node rate.
-    if (HardLimitReached()) stopSearch = 1;
+    // The node budget: the alpha-beta search tests it at every node it counts, the
+    // capture search only here, so that it holds there too without a test per node.
+    CheckNodeBudget();
+    if (abortRequested) stopSearch = 1;
+    // A stop request and the hard limit of the clock (read here on the wall clock, so
+    // that it holds whatever the node rate) let the first iteration end while it is
+    // short, as it is in nearly every position: a searched move is worth the few
+    // milliseconds. Past kFirstIterationNodes they hold at once, so that no position,
+    // however many captures it holds, keeps the engine from moving in time.
+    const bool firstIterationSpent
+        = iterationCompleted || stats.nodes - stats.creditedNodes >= kFirstIterationNodes;
+    if (firstIterationSpent && (stopRequested || HardLimitReached())) stopSearch = 1;
 }
 
 void RequestSearchStop() {
@@ -67,11 +75,6 @@ bool SearchWasAborted() {
 
 void StartSearchPolling() {
     stopRequested = abortRequested = iterationCompleted = false;
-}
-
-void RestartSearchClock() {
-    StartSearchClock();
-    if (iterationCompleted) ArmHardLimit();
 }
 
 void NoteIterationComplete() {

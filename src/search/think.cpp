@@ -43,7 +43,10 @@ void StartSearch() {
     // and the root slots.
     // A move-now request is heard only while a search runs (the front end asks the
     // running search to stop); one that came between searches is nothing to the next.
+    // The hard limit holds from the first node on (the poll lets a short first
+    // iteration end first).
     StartSearchClock();
+    ArmHardLimit();
     searchIsTimed  = FirstIterationGuaranteed();
     movesGenerated = generatorCalls = 0;
     shortestMateFound               = 0;
@@ -152,9 +155,10 @@ int Iterate(int first, int limit, int16_t& score) {
     int     d         = first;
     for (; d <= limit; ++d) {
         // The root counts as a node, then the budget and the clock. A search that was
-        // given time always completes its first iteration, however small its share
-        // came out: that takes well under a millisecond, and a move from the static
-        // order alone can hang a piece or miss a mate in one.
+        // given time always begins its first iteration, however small its share came
+        // out, and the poll lets it end while it is short (well under a millisecond in
+        // nearly every position): a move from the static order alone can hang a piece
+        // or miss a mate in one.
         searchDepth     = d;
         searchRootIndex = -1;
         ++stats.nodes;
@@ -188,11 +192,9 @@ int Iterate(int first, int limit, int16_t& score) {
                 break;
             }
         }
-        // Elapsed time, the best move's history bonus, a lost score. From the end of the first
-        // iteration on, the hard limit stops the search inside an iteration too.
+        // Elapsed time, the best move's history bonus, a lost score.
         searchElapsed = ElapsedSeconds();
         NoteIterationEnd();
-        ArmHardLimit();
         if (!(rootMoves[0].flags & kFlagCapture)) RewardHistory(sideToMove, rootMoves[0], d);
         if (!analyzeMode && score <= kLostThreshold) {
             if (settings.showThinking)
@@ -353,20 +355,24 @@ void ResumeSearch(Move& bestMove, int16_t& score) {
     score           = openSearch.score;
     // The engine's own time starts now; what the search has is kept.
     StartSearchClock();
+    ArmHardLimit();
     searchIsTimed   = FirstIterationGuaranteed();
     searchStartTime = WallSeconds();
     stopSearch      = 0;
     StartSearchPolling();
-    if (openSearch.completed >= 1) {
-        NoteIterationComplete();
-        ArmHardLimit();
-    }
+    if (openSearch.completed >= 1) NoteIterationComplete();
     int counter = openSearch.counter;
     if (!openSearch.finished) {
         completedDepth = openSearch.completed;
         counter        = Iterate(openSearch.completed + 1, openSearch.limit, score);
     }
     EndSearch(counter, bestMove, score);
+}
+
+void FinishSearch(Move& bestMove, int16_t& score) {
+    // Resumed as one that has ended by its own rules, it searches nothing more.
+    openSearch.finished = true;
+    ResumeSearch(bestMove, score);
 }
 
 void DropSearch() {

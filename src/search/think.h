@@ -65,6 +65,11 @@ bool SearchIsOpen();
 // an open search, bestMove gets from 0.
 void ResumeSearch(Move& bestMove, int16_t& score);
 
+// Ends the open search with what it has (the head of its root list, as a stopped
+// search hands back), without searching further; then it ends as Think does. Without
+// an open search, bestMove gets from 0.
+void FinishSearch(Move& bestMove, int16_t& score);
+
 // Drops the open search, if any, giving back everything it holds.
 void DropSearch();
 

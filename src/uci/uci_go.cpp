@@ -3,9 +3,8 @@
 #include <sstream>
 
 #include "base/settings.h"
-#include "game/census.h"
-#include "movegen/generate.h"
-#include "movegen/move_list.h"
+#include "eval/legal.h"
+#include "game/engine_search.h"
 #include "position/game_state.h"
 #include "search/clock.h"
 #include "search/search_host.h"
@@ -17,8 +16,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr int8_t  kGameDepth        = 80; // the depth limit of a new game's searches
-constexpr int8_t  kAnalysisDepth    = 96; // analysis runs until the host stops it
 constexpr int32_t kMsPerCentisecond = 10;
 
 struct NumberWord {
@@ -32,7 +29,7 @@ constexpr NumberWord kNumberWords[]
 
 // Reads a number word's value, saturating at the 32-bit range; a word that is no
 // number is not consumed.
-bool ReadNumber(std::istringstream& in, int64_t& value) {
+bool ReadNumberWord(std::istringstream& in, int64_t& value) {
     const std::streampos at = in.tellg();
     std::string          word;
     int32_t              v = 0;
@@ -45,11 +42,17 @@ bool ReadNumber(std::istringstream& in, int64_t& value) {
     return true;
 }
 
-bool HasLegalMove() {
-    Move*         list  = nullptr;
-    const uint8_t count = GenerateMoves(list);
-    ReleaseMoveList(list);
-    return count != 0;
+int16_t goScore; // the score of the go's search, from its start to its end
+
+// The end of a go's search: its move, the reply it expects, and no budget or analysis
+// left standing.
+GoResult EndGo(const Move& best) {
+    GoResult result;
+    result.best   = best;
+    result.ponder = expectedReply;
+    nodeLimit     = kNoNodeLimit;
+    analyzeMode   = 0;
+    return result;
 }
 
 } // namespace
@@ -73,11 +76,12 @@ GoLimits ReadGoLimits(const std::string& arguments) {
         }
         int64_t value = 0;
         if (word == "nodes") {
-            if (ReadNumber(in, value)) limits.nodes = value < 0 ? 0 : value;
+            if (ReadNumberWord(in, value)) limits.nodes = value < 0 ? 0 : value;
             continue;
         }
         for (const NumberWord& number : kNumberWords)
-            if (word == number.word && ReadNumber(in, value)) limits.*number.field = int32_t(value);
+            if (word == number.word && ReadNumberWord(in, value))
+                limits.*number.field = int32_t(value);
     }
     return limits;
 }
@@ -121,25 +125,30 @@ int8_t ApplyGoLimits(const GoLimits& limits) {
 }
 
 GoResult SearchForGo(const GoLimits& limits) {
-    GoResult result;
-    if (!HasLegalMove()) return result;
+    if (!HasLegalMove()) return GoResult {};
     // A ponder search follows the rules of the search it becomes at the hit.
     analyzeMode = AnalysesUntilStop(limits) ? 1 : 0;
-    if (!analyzeMode) UpdateEndgameFlag();
-    MaterialCensus();
-    const int8_t depth = ApplyGoLimits(limits);
-    int16_t      score = 0;
-    Think(depth, result.best, score);
-    result.ponder = expectedReply;
-    nodeLimit     = kNoNodeLimit;
-    analyzeMode   = 0;
-    return result;
+    SearchOrder order;
+    order.depthLimit            = ApplyGoLimits(limits);
+    order.endgame               = analyzeMode ? EndgameStep::kLeave : EndgameStep::kSet;
+    order.opponentsTime         = limits.ponder;
+    order.announceNoMove        = false; // the host sees the game's end itself
+    goScore                     = 0;
+    const SearchOutcome outcome = RunEngineSearch(order, goScore);
+    if (limits.ponder) return GoResult {}; // open until the hit or the stop
+    return EndGo(outcome.best);
 }
 
-void ApplyPonderHit(GoLimits limits) {
-    limits.ponder = false;
-    ApplyGoLimits(limits);
-    RestartSearchClock();
+GoResult EndPonderSearch(GoLimits limits, bool hit) {
+    Move best {};
+    if (hit) {
+        limits.ponder = false;
+        ApplyGoLimits(limits);
+        ResumeEngineSearch(best, goScore);
+    } else {
+        FinishEngineSearch(best, goScore);
+    }
+    return EndGo(best);
 }
 
 } // namespace quorvel

@@ -53,12 +53,15 @@ struct GoResult {
 // re-search follows are not shown.
 void ReportUciVariation(int depth, int score, const PathMove* chain, VariationEvent event);
 
-// Searches the current position under the limits; the front end registered as the
-// search's host prints the iteration lines. With no legal move the result holds no move.
+// Searches the current position under the limits with the engine's one search call;
+// the front end registered as the search's host prints the iteration lines. With no
+// legal move the result holds no move. A ponder search stays open when it stops (at
+// the hit, the stop or by its own rules), and its result is EndPonderSearch's.
 GoResult SearchForGo(const GoLimits& limits);
 
-// The ponder hit: the search in progress goes on as the timed search of its limits,
-// its budget starting now.
-void ApplyPonderHit(GoLimits limits);
+// The end of a ponder search: on the hit it goes on as the timed search of its limits,
+// its budget starting now; otherwise (stop, or the end of input) it hands back what it
+// has found.
+GoResult EndPonderSearch(GoLimits limits, bool hit);
 
 } // namespace quorvel

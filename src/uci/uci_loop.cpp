@@ -8,6 +8,7 @@
 #include "base/line_reader.h"
 #include "base/platform.h"
 #include "base/settings.h"
+#include "base/text.h"
 #include "base/version.h"
 #include "game/initialise.h"
 #include "game/session.h"
@@ -23,19 +24,19 @@ namespace quorvel {
 
 namespace {
 
-constexpr size_t      kMaxUciLine   = 65536;
-constexpr size_t      kMaxKeptLines = 256; // lines kept from one search at most
-constexpr const char* kAuthor       = "Orlavin";
+constexpr size_t      kMaxUciLine = 65536;
+constexpr const char* kAuthor     = "Orlavin";
 
 bool                    gameStarted;   // a new game has been prepared
 bool                    quitRequested; // quit arrived; the process ends after the search
 bool                    stopReceived;  // stop arrived during the current search
 bool                    untilStop;     // the current search ends only by stop (or the hit)
 bool                    pondering;     // the current search ponders until ponderhit or stop
+bool                    ponderHit;     // ponderhit came for the current ponder search
 GoLimits                searchLimits;  // the limits of the current search
 bool                    uciStarted;    // the UCI front end renders the reports
 ReportSink              sinkBeforeUci; // the renderer registered before it
-std::deque<std::string> deferredLines; // lines that arrived during a search
+std::deque<std::string> deferredLines; // lines that arrived during a search, every one
 
 // A new game: the configuration file, the host's options over it, then the rest of
 // the preparation. The engine's reports become info string lines; the thinking lines
@@ -49,12 +50,6 @@ void StartGame() {
     PrepareNewGame();
     EndUciReportLine();
     gameStarted = true;
-}
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 void OnUci(const std::string&) {
@@ -93,22 +88,20 @@ void WaitForStop() {
     }
 }
 
-// Input during a search: a whole line is read and handled. The end of input stops a
-// search that only stop could end and leaves a limited one to finish; either gives
-// its move.
-void HearDuringSearch() {
+// Input during a search: a whole line is read and handled. The end of input (the
+// host has closed it, has gone, or no longer reads what the engine prints) stops the
+// search as stop does: the move it has is given, and the engine ends.
+void HearUciInput() {
     std::string line;
     if (!ReadUciLine(line)) {
-        if (untilStop) {
-            stopReceived = true;
-            RequestSearchStop();
-        }
+        stopReceived = true;
+        RequestSearchStop();
         return;
     }
     HandleUciLineDuringSearch(line);
 }
 
-constexpr SearchHost kUciHost = { HearDuringSearch, ReportUciVariation };
+constexpr SearchHost kUciHost = { HearUciInput, ReportUciVariation };
 
 void OnGo(const std::string& arguments) {
     if (!gameStarted) StartGame();
@@ -117,8 +110,22 @@ void OnGo(const std::string& arguments) {
     stopReceived          = false;
     untilStop             = SearchesUntilStop(limits);
     pondering             = limits.ponder;
+    ponderHit             = false;
     SetSearchHost(&kUciHost);
-    const GoResult result = SearchForGo(limits);
+    GoResult result = SearchForGo(limits);
+    if (limits.ponder) {
+        // The ponder search stopped at the hit, at the stop or by its own rules: once
+        // the host has sent one of the first two, it goes on or hands back its move.
+        std::string line;
+        while (pondering && !stopReceived && !quitRequested && ReadUciLine(line))
+            HandleUciLineDuringSearch(line);
+        if (quitRequested) {
+            DropSearch();
+            analyzeMode = 0;
+        } else {
+            result = EndPonderSearch(searchLimits, ponderHit);
+        }
+    }
     if (untilStop) WaitForStop();
     SetSearchHost(nullptr);
     if (quitRequested) return; // the host has gone: no move is owed
@@ -204,19 +211,18 @@ void HandleUciLineDuringSearch(const std::string& line) {
         std::printf("readyok\n");
     } else if (word == "ponderhit") {
         if (!pondering) return;
-        // The expected move came: the same search goes on, timed from now; one that
-        // has already ended gives its move at once. With no limit of its own the
-        // search still runs until stop (or the end of input).
+        // The expected move came: the search stops at once and goes on as the timed
+        // search of the go, its time starting now; one that has already ended gives
+        // its move at once. With no limit of its own the search still runs until stop
+        // (or the end of input).
         pondering           = false;
+        ponderHit           = true;
         searchLimits.ponder = false;
         untilStop           = SearchesUntilStop(searchLimits);
         stopReceived        = !untilStop;
-        ApplyPonderHit(searchLimits);
-    } else if (deferredLines.size() < kMaxKeptLines) {
-        deferredLines.push_back(line);
+        AbortSearch();
     } else {
-        PrintInfoString(
-            "too many lines during the search; left out: " + line.substr(0, kInputPiece));
+        deferredLines.push_back(line);
     }
 }
 
@@ -260,8 +266,8 @@ void ResetUciState() {
     // The front end that spoke before renders the reports again.
     if (uciStarted) SetReportSink(sinkBeforeUci);
     uciStarted  = false;
-    gameStarted = quitRequested = stopReceived = untilStop = pondering = false;
-    searchLimits                                                       = GoLimits {};
+    gameStarted = quitRequested = stopReceived = untilStop = pondering = ponderHit = false;
+    searchLimits                                                                   = GoLimits {};
     deferredLines.clear();
     ResetHostOptions();
 }

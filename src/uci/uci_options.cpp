@@ -7,6 +7,7 @@
 #include "base/settings.h"
 #include "base/settings_registry.h"
 #include "base/table_sizes.h"
+#include "base/text.h"
 #include "hash/trans_table.h"
 #include "uci/uci_output.h"
 
@@ -31,13 +32,6 @@ bool SameName(const std::string& a, const char* b) {
             != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
-}
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
 }
 
 // Splits "name N... value V..." into the name and the value (empty when none).

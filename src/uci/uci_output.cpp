@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/text.h"
 #include "game/census.h"
 #include "hash/trans_table.h"
 #include "position/board.h"
@@ -65,13 +66,10 @@ void PrintInfoString(const std::string& text) {
 namespace {
 std::string reportLine; // the report line begun and not yet ended
 
-bool IsBlank(const std::string& line) {
-    return line.find_first_not_of(" \t\r") == std::string::npos;
-}
 } // namespace
 
 void EndUciReportLine() {
-    if (!IsBlank(reportLine)) PrintInfoString(reportLine);
+    if (!IsBlankText(reportLine.c_str())) PrintInfoString(reportLine);
     reportLine.clear();
 }
 

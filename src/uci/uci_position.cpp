@@ -15,41 +15,13 @@ namespace quorvel {
 namespace {
 
 constexpr int kFenFields       = 6;
-constexpr int kHalfMoveField   = 4; // the fifty-move counter, counted from 0
-constexpr int kFiftyMovePlies  = 100;
 constexpr int kLastPlayablePly = kMaxGamePly - 1; // the search needs the ply stack above
-constexpr int kDecimalBase     = 10;
-
-// Starts the path at the FEN's fifty-move count: the plies before it hold keys that
-// no position has, so that repetitions cannot reach into them, and the latest
-// irreversible move stays at ply 0.
-void StartPathAtHalfMoveCount(int halfMoves) {
-    if (halfMoves <= 0) return;
-    const int h         = halfMoves < kFiftyMovePlies ? halfMoves : kFiftyMovePlies;
-    keyHistory[h]       = keyHistory[0];
-    castleRights[h]     = castleRights[0];
-    epSquare[h]         = epSquare[0];
-    lastIrreversible[h] = 0;
-    for (int i = 0; i < h; ++i) keyHistory[i] = HashKey { 0, 0 };
-    pathLength = uint16_t(h);
-}
-
-int HalfMoveCount(const std::vector<std::string>& fields) {
-    if (int(fields.size()) <= kHalfMoveField) return 0;
-    int count = 0;
-    for (char c : fields[kHalfMoveField]) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
-        if (count < kFiftyMovePlies) count = count * kDecimalBase + (c - '0');
-    }
-    return count;
-}
 
 bool LoadGameStart(const std::vector<std::string>& fields, std::string& error) {
     std::string fen;
     for (const std::string& field : fields) fen += (fen.empty() ? "" : " ") + field;
-    const bool loaded = LoadFen(fen, error);
+    const bool loaded = SetUpFen(fen, error);
     EndUciReportLine();
-    if (loaded) StartPathAtHalfMoveCount(HalfMoveCount(fields));
     return loaded;
 }
 

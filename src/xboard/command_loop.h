@@ -1,5 +1,7 @@
-// The command loop: reads the GUI's lines, dispatches them by their first word,
-// hands move words to move input, and runs the engine's turn between lines.
+// The xboard command loop and its turn logic: reads the GUI's lines, hands them to the
+// command table or to move input, and between lines runs the engine's turn, analysis
+// and pondering. The table is in commands, the words that set the search's limits in
+// time_words, what the engine hears while it thinks in search_input.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,22 @@
 #include "search/clock.h"
 
 namespace quorvel {
+
+// A colour word names the sides but leaves starting to think to go or to the next
+// move: xboard sends black, then white, then go before the engine's first move as
+// White, and each colour word alone would otherwise have set the engine moving.
+extern int  heldByColourWord;
+extern bool analysisPending; // analysis mode has a position that is not being searched
+
+// Moves, edit, setboard and analyze before the first new still need the square tables,
+// keys and piece values that only initialisation builds; without them the board is
+// empty, has no moves and reads as a stalemate. Force mode stays as it was.
+void EnsureInitialised();
+
+// Analysis searches the position until a line interrupts it, or until its depth
+// limit or its budget ends it; then it waits for the position to change. Every
+// search of the analysis gets the whole analysis budget.
+void RunAnalysis();
 
 // Whether the loop runs the engine's turn now: the engine plays the side to move, it
 // is not in force mode, and no colour word since the last go or move holds it back.
@@ -22,26 +40,8 @@ void CommandLoop(const char* firstLine);
 // runs, the search hears the input through it.
 void ServeCommands();
 
-// Registers (or removes) the loop as the front end the search hears input through.
-void HearInputDuringSearches(bool on);
-
-// Whether the line goes to move input when no command word takes it: it holds none of
-// the characters that no move word contains.
-bool IsMoveLine(const char* line);
-
-// Copies the first blank-delimited word of the line into word (empty when none).
-void FirstWord(const char* line, char word[kLineBufferSize]);
-
 // Handles one line as the loop does: the prompt, the command table, move input.
 void HandleLine(const char* line);
-
-// Whether a line may be handled while the search on the opponent's time goes on.
-bool LeavesPonderRunning(const char* word);
-
-// Handles a line that came while a search on the opponent's time is open: a line that
-// leaves it running is handled as ever; of the others, one that plays the expected
-// move keeps the search for the engine's turn, and any other drops it.
-void HandleLineWhilePondering(const char* line);
 
 // Restores the protocol state to its values at process start.
 void ResetProtocolState();

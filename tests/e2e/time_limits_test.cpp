@@ -1,10 +1,13 @@
 // The engine's replies under the clock situations a GUI can create, driven through the
-// real binary: every reply is a searched move (a thinking line at depth 1 or more
-// before it; the mate in one found; the queen not left where a pawn or the king takes
-// it), and the move comes within its hard limit plus a margin for a loaded machine.
-// A fixed time per move is also used: the reply takes at least half of it. No check
-// depends on how fast the machine is: the upper bounds have a generous margin, and a
-// slow machine only makes the lower bound easier to meet.
+// real binary as a GUI drives it (the input stays open): every reply is a searched
+// move (a thinking line at depth 1 or more before it; the mate in one found; the queen
+// not left where a pawn or the king takes it), and the move comes within its hard
+// limit plus a margin for a loaded machine. A fixed time per move is also used: the
+// reply takes at least half of it. Positions full of captures, whose first iteration
+// alone would take minutes, still get a move within the clock, and every command that
+// stops a search acts inside that iteration. No check depends on how fast the machine
+// is: the upper bounds have a generous margin, and a slow machine only makes the lower
+// bound easier to meet.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +17,7 @@
 #include "movegen/attacks.h"
 #include "position/board.h"
 #include "position/move.h"
+#include "support/paced_engine.h"
 #include "support/test_support.h"
 
 namespace quorvel::test {
@@ -112,28 +116,32 @@ TEST_P(TimeLimits, EveryReplyIsSearchedAndInTime) {
     const ClockCase& c = GetParam();
     for (const Position& p : { kMateInOne, kHangingQueen }) {
         SCOPED_TRACE(p.name);
-        const std::string input = "xboard\nprotover 2\nnew\nforce\n" + std::string(p.edit)
-            + "post\n" + c.commands + "go\n";
-        const std::string ini    = "*time_adjust " + std::to_string(c.timeAdjust) + "\n";
-        const auto        start  = std::chrono::steady_clock::now();
-        const RunResult   run    = RunEngine(input, {}, c.timeAdjust != 0 ? &ini : nullptr, 120);
-        const int64_t     tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+        const std::string ini   = "*time_adjust " + std::to_string(c.timeAdjust) + "\n";
+        const auto        start = std::chrono::steady_clock::now();
+        PacedEngine       engine({}, c.timeAdjust != 0 ? &ini : nullptr);
+        engine.SendLines("xboard\nprotover 2\nnew\nforce\n" + std::string(p.edit) + "post\n"
+            + c.commands + "go\n");
+        ASSERT_TRUE(engine.WaitFor("\nbest move score", 0));
+        const int64_t tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - start)
                                    .count();
-        std::smatch      move;
-        const std::regex moveLine(R"(\nmove  ([a-h][1-8])[-x]([a-h][1-8]) \n)");
-        ASSERT_TRUE(std::regex_search(run.output, move, moveLine)) << run.output;
+        engine.Send("quit");
+        EXPECT_EQ(engine.WaitForExit(), 0);
+        const std::string& output = engine.Output();
+        std::smatch        move;
+        const std::regex   moveLine(R"(\nmove  ([a-h][1-8])[-x]([a-h][1-8]) \n)");
+        ASSERT_TRUE(std::regex_search(output, move, moveLine)) << output;
 
         // Searched: a thinking line of iteration 1 or deeper came before the move.
-        EXPECT_GE(DeepestBefore(run.output, size_t(move.position(0))), 1) << run.output;
+        EXPECT_GE(DeepestBefore(output, size_t(move.position(0))), 1) << output;
 
         // In time: the whole run, start-up included, within the hard limit and margin.
         const int64_t bound = c.hardLimitMs + kLoadMarginMs + c.hardLimitMs / kLoadMarginDivisor;
-        EXPECT_LE(tookMs, bound) << run.output;
+        EXPECT_LE(tookMs, bound) << output;
         // A time per move is used: the mate ends its search at once, but the queen's
         // position keeps the search going (a slow start-up only adds to the time).
         if (p.fen == kHangingQueen.fen) {
-            EXPECT_GE(tookMs, c.minSearchMs) << run.output;
+            EXPECT_GE(tookMs, c.minSearchMs) << output;
         }
 
         // The move itself: the mate where there is one, and a queen that stays safe.
@@ -150,6 +158,68 @@ TEST_P(TimeLimits, EveryReplyIsSearchedAndInTime) {
 
 INSTANTIATE_TEST_SUITE_P(Table, TimeLimits, ::testing::ValuesIn(ClockCases()),
     [](const ::testing::TestParamInfo<ClockCase>& row) { return row.param.name; });
+
+// Every pawn promoted, and ten and fifteen rooks a side: the capture search of the
+// first iteration alone runs for minutes.
+const char* const kCaptureStorms[] = {
+    "rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w - - 0 1",
+    "rrrrrrrr/rr5k/8/8/8/8/RR5K/RRRRRRRR w - - 0 1",
+    "rrrrrrrr/rrrrrrrk/8/8/8/8/RRRRRRRK/RRRRRRRR w - - 0 1",
+};
+
+constexpr double kStormClockSeconds  = 2;   // the clock the timed searches are given
+constexpr double kStormReplySeconds  = 10;  // far above the poll's few milliseconds
+constexpr double kStormSearchSeconds = 0.3; // before the command that stops the search
+
+struct StormCase {
+    const char* name;
+    bool        uci;
+    const char* search;    // the lines that start the search
+    const char* interrupt; // sent while it runs ("" for none)
+    const char* reply;     // what must come ("" for the end of the process)
+    double      bound;     // seconds from the search's start
+};
+
+const StormCase kStormCases[] = {
+    { "xboard_clock", false, "level 40 5 0\ntime 200\notim 200\ngo\n", "", "\nmove ",
+        kStormClockSeconds },
+    { "xboard_move_now", false, "sd 1\ngo\n", "?\n", "\nmove ", kStormReplySeconds },
+    { "xboard_quit", false, "sd 1\ngo\n", "quit\n", "", kStormReplySeconds },
+    { "xboard_exit_analysis", false, "analyze\n", "exit\nping 2\n", "pong 2\n",
+        kStormReplySeconds },
+    { "uci_clock", true, "go wtime 2000 btime 2000\n", "", "bestmove ", kStormClockSeconds },
+    { "uci_nodes", true, "go nodes 20000\n", "", "bestmove ", kStormReplySeconds },
+    { "uci_stop", true, "go infinite\n", "stop\n", "bestmove ", kStormReplySeconds },
+    { "uci_quit", true, "go infinite\n", "quit\n", "", kStormReplySeconds },
+};
+
+TEST(CaptureStorms, EveryLimitAndCommandHoldsInTheFirstIteration) {
+    for (const char* fen : kCaptureStorms) {
+        for (const StormCase& c : kStormCases) {
+            SCOPED_TRACE(std::string(c.name) + " " + fen);
+            PacedEngine engine;
+            if (c.uci) {
+                engine.SendLines("uci\nposition fen " + std::string(fen) + "\nisready\n");
+                ASSERT_TRUE(engine.WaitFor("readyok\n", 0));
+            } else {
+                engine.SendLines("xboard\nprotover 2\nnew\nforce\nsetboard " + std::string(fen)
+                    + "\npost\nping 1\n");
+                ASSERT_TRUE(engine.WaitFor("pong 1\n", 0));
+            }
+            const size_t mark = engine.Mark();
+            engine.SendLines(c.search);
+            if (*c.interrupt) {
+                engine.Pause(kStormSearchSeconds);
+                engine.SendLines(c.interrupt);
+            }
+            if (*c.reply) {
+                EXPECT_TRUE(engine.WaitFor(c.reply, mark, c.bound));
+                engine.Send("quit");
+            }
+            EXPECT_EQ(engine.WaitForExit(kStormReplySeconds), 0);
+        }
+    }
+}
 
 } // namespace
 } // namespace quorvel::test

@@ -14,6 +14,7 @@
 #include "game/ponder.h"
 #include "position/board.h"
 #include "xboard/command_loop.h"
+#include "xboard/search_input.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Lines that come after go, read by the search while it runs: which act at once and
 // which are kept for after the move, in order. The whole script is there from the
-// start, so the search hears each line at its first poll; the runs are exact.
+// start, so the search hears each line at its first poll; the runs are exact. The
+// input stays open behind the script (which ends with a quit heard in its turn), as a
+// GUI keeps it open: its end would stop the search.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,28 @@ namespace quorvel::test {
 namespace {
 
 using KeptLines = EngineSession;
+
+// Runs the command loop over the script with the input left open behind it; the script
+// must end the loop itself.
+std::string RunWithInputOpen(const std::string& script) {
+    int ends[2];
+    if (pipe(ends) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return "";
+    }
+    EXPECT_EQ(write(ends[1], script.data(), script.size()), ssize_t(script.size()));
+    FILE* input = fdopen(ends[0], "r");
+    SetEngineInput(input);
+    const std::string text = CaptureStdout([] {
+        try {
+            ServeCommands();
+        } catch (const ProcessEnded&) { }
+    });
+    SetEngineInput(stdin);
+    std::fclose(input);
+    close(ends[1]);
+    return text;
+}
 
 int DeepestThinkingLine(const std::string& text) {
     const std::regex line(R"((^|\n)([ \d]\d) -?\d+ \d+ \d+ )");
@@ -32,22 +56,24 @@ TEST_F(KeptLines, AfterGoTheLinesKeepTheirOrder) {
         int                      deepest; // the deepest thinking line
     } cases[] = {
         // ping is answered after the move
-        { "ping 1\n", { "move  ", "pong 1\n" }, 3 },
+        { "ping 1\nquit\n", { "move  ", "pong 1\n" }, 3 },
         // nopost takes effect at once: no thinking line after the first iteration
-        { "nopost\nping 1\n", { "Thinking output (pv lines) is off\n", "move  ", "pong 1\n" }, 1 },
+        { "nopost\nping 1\nquit\n", { "Thinking output (pv lines) is off\n", "move  ", "pong 1\n" },
+            1 },
         // behind a kept line nopost waits its turn, after the move
-        { "ping 1\nnopost\n", { "move  ", "pong 1\n", "Thinking output (pv lines) is off\n" }, 3 },
+        { "ping 1\nnopost\nquit\n", { "move  ", "pong 1\n", "Thinking output (pv lines) is off\n" },
+            3 },
         // move now: the move after the first iteration
-        { "?\nping 1\n", { "move  ", "pong 1\n" }, 1 },
+        { "?\nping 1\nquit\n", { "move  ", "pong 1\n" }, 1 },
         // a ? behind a kept line is still heard
-        { "force\n?\n", { "move  " }, 1 },
+        { "force\n?\nquit\n", { "move  " }, 1 },
         // quit behind a kept line waits its turn
         { "ping 1\nquit\n", { "move  ", "pong 1\n", "\nquorvel terminating!\n" }, 3 },
         // the end of a game ends the search without a move; the quit after it is then
         // read as between searches
         { "result 1-0\nquit\n", { "\nquorvel terminating!\n" }, 1 },
         // a result behind a kept line waits its turn: the move is made
-        { "ping 1\nresult 1-0\n", { "move  ", "pong 1\n" }, 3 },
+        { "ping 1\nresult 1-0\nquit\n", { "move  ", "pong 1\n" }, 3 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.after);
@@ -56,7 +82,7 @@ TEST_F(KeptLines, AfterGoTheLinesKeepTheirOrder) {
             HandleLine("post\n");
         });
         pollCountdown         = kPollInterval; // the first poll after iteration 1
-        const std::string out = Run(std::string("sd 3\ngo\n") + c.after);
+        const std::string out = RunWithInputOpen(std::string("sd 3\ngo\n") + c.after);
         size_t            at  = 0;
         for (const std::string& text : c.inOrder) {
             const size_t found = out.find(text, at);

@@ -108,5 +108,34 @@ TEST(SearchHost, StopRequestsTakeEffectAsTheyPromise) {
     }
 }
 
+// Every pawn promoted: the first iteration alone would run for minutes. A stop request
+// heard at its first node waits only until the search has counted kFirstIterationNodes,
+// then acts at the next poll, inside the capture search; the move is the first root
+// move searched, and everything the search held is given back.
+TEST(SearchHost, AStopRequestEndsALongFirstIterationOnceItsNodesAreSpent) {
+    FILE* input = std::tmpfile();
+    ASSERT_NE(input, nullptr);
+    std::fputs("stop\n", input);
+    std::rewind(input);
+    SetEngineInput(input);
+    SetUpSearch("rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w - - 0 1");
+    const Move head = OrderedHead();
+    act             = Act::kRequestStop;
+    heardTimes = heardAtDepth = 0;
+    SetSearchHost(&kTestHost);
+    pollCountdown       = 1;
+    const ThinkResult r = RunThink(4);
+    SetSearchHost(nullptr);
+    EXPECT_EQ(heardTimes, 1);
+    EXPECT_EQ(heardAtDepth, 1);
+    EXPECT_GE(stats.nodes, kFirstIterationNodes);
+    EXPECT_LT(stats.nodes, kFirstIterationNodes + 2 * kPollInterval);
+    EXPECT_EQ(Coordinates(r.move), Coordinates(head));
+    EXPECT_EQ(moveListCount, 0U);
+    EXPECT_EQ(pathMoveCount, 0U);
+    SetEngineInput(stdin);
+    std::fclose(input);
+}
+
 } // namespace
 } // namespace quorvel::test

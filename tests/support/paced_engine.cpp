@@ -101,7 +101,12 @@ void PacedEngine::SendLines(const std::string& lines) {
 }
 
 bool PacedEngine::Collect(double waitSeconds) {
-    if (ended_ || fromEngine_ < 0) return false;
+    if (fromEngine_ < 0) {
+        // Nothing is read once the output is closed: only the time passes.
+        std::this_thread::sleep_for(std::chrono::duration<double>(waitSeconds));
+        return false;
+    }
+    if (ended_) return false;
     pollfd    watch = { fromEngine_, POLLIN, 0 };
     const int ms    = waitSeconds <= 0 ? 0 : int(waitSeconds * kMsPerSecond) + 1;
     if (poll(&watch, 1, ms) <= 0) return false;
@@ -151,13 +156,18 @@ void PacedEngine::CloseInput() {
     toEngine_ = -1;
 }
 
+void PacedEngine::CloseOutput() {
+    if (fromEngine_ >= 0) close(fromEngine_);
+    fromEngine_ = -1;
+}
+
 int PacedEngine::WaitForExit(double timeoutSeconds) {
     if (status_ >= 0 || pid_ <= 0) return status_;
     const auto deadline = After(timeoutSeconds);
     for (;;) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            while (Collect(kDrainSeconds)) { }
+            while (fromEngine_ >= 0 && Collect(kDrainSeconds)) { }
             status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             return status_;
         }

@@ -44,6 +44,10 @@ public:
     // Closes the engine's standard input (the end of input).
     void CloseInput();
 
+    // Closes the end of the pipe the engine's standard output is read from: the host
+    // no longer listens. Nothing is collected after it.
+    void CloseOutput();
+
     // Waits for the process to end; returns its exit status, or -1 when it had to be
     // killed after the timeout (which fails the test).
     int WaitForExit(double timeoutSeconds = kPacedTimeout);

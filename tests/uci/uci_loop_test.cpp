@@ -3,7 +3,10 @@
 // the real binary.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
+#include <sstream>
+#include <string>
 
 #include "main/reset.h"
 #include "support/paced_engine.h"
@@ -35,9 +38,8 @@ struct Conversation {
 };
 
 TEST_F(UciConversation, RepliesInOrder) {
-    std::string flood; // more lines during one search than are kept for after it
-    for (int i = 0; i < 300; ++i) flood += "position startpos\n";
-    flood += "stop\n";
+    std::string longGame = "position startpos moves"; // past the root ply the table keeps
+    for (int i = 0; i < 120; ++i) longGame += " g1f3 g8f6 f3g1 f6g8";
     const Conversation kConversations[] = {
         { "handshake", "", { "uci" },
             { "id name Quorvel 3.05wb KV\nid author Orlavin\n",
@@ -69,10 +71,8 @@ TEST_F(UciConversation, RepliesInOrder) {
         { "stop ends pondering", "stop\n",
             { "position startpos moves e2e4", "go ponder wtime 600000 btime 600000" },
             { "info depth 1 ", "bestmove " }, "" },
-        { "lines kept from a search are bounded", flood.c_str(),
-            { "position startpos", "go infinite" },
-            { "info string too many lines during the search; left out: position startpos\n",
-                "bestmove " },
+        { "the driver's warning about a long game is an info string", "",
+            { longGame, "go depth 1" }, { "info string Warning: startPly too big!\n", "bestmove " },
             "" },
         { "stop without legal moves", "stop\n",
             { "position fen k7/1R6/1K6/8/8/8/8/8 b - - 0 1", "go infinite" }, { "bestmove 0000\n" },
@@ -111,8 +111,8 @@ TEST(UciBinary, FirstCommandChoosesTheProtocol) {
     const Run kRuns[] = {
         { "a whole game's commands",
             "\n\nuci\nisready\nucinewgame\nposition startpos moves e2e4\ngo infinite\nisready\n"
-            "position startpos moves d2d4\nstop\ngo depth 2\n",
-            { "uciok\n", "readyok\n", "readyok\n", "bestmove ", "info depth 2 ", "bestmove " },
+            "position startpos moves d2d4\nstop\ngo depth 1\n",
+            { "uciok\n", "readyok\n", "readyok\n", "bestmove ", "info depth 1 ", "bestmove " },
             "feature" },
         { "quit during a search", "uci\nposition startpos\ngo infinite\nquit\n", { "uciok\n" },
             "bestmove" },
@@ -159,6 +159,50 @@ TEST(UciBinary, PonderingWaitsForTheHit) {
     EXPECT_EQ(engine.Since(start).find("bestmove"), std::string::npos) << engine.Since(start);
     engine.Send("ponderhit");
     EXPECT_TRUE(engine.WaitFor("bestmove ", start));
+    engine.Send("quit");
+    EXPECT_EQ(engine.WaitForExit(), 0);
+}
+
+// Every line that comes during a search is kept for after it, however many: the
+// position and go behind 260 ucinewgame still get their best move, a move of Black's.
+TEST(UciBinary, NoLineHeardDuringASearchIsLost) {
+    std::string input = "uci\nposition startpos\ngo infinite\n";
+    for (int i = 0; i < 260; ++i) input += "ucinewgame\n";
+    input += "position startpos moves e2e4\ngo depth 1\nstop\n";
+    const RunResult r = RunEngine(input);
+    EXPECT_EQ(r.exitStatus, 0);
+    const std::regex         bestmove("\nbestmove ([a-h][1-8])");
+    std::vector<std::string> from;
+    for (auto it = std::sregex_iterator(r.output.begin(), r.output.end(), bestmove);
+         it != std::sregex_iterator(); ++it)
+        from.push_back((*it)[1]);
+    ASSERT_EQ(from.size(), 2U) << r.output;
+    EXPECT_TRUE(from[1][1] == '7' || from[1][1] == '8') << r.output;
+    EXPECT_EQ(r.output.find("left out"), std::string::npos) << r.output;
+}
+
+// At the hit the search on the opponent's time goes on as the engine's own: the
+// iterations it completed are kept, so no iteration line after the hit is shallower
+// than one it had reached before.
+TEST(UciBinary, PonderHitResumesTheSearch) {
+    constexpr int kDepthBeforeHit = 4;
+    PacedEngine   engine;
+    engine.Send("uci");
+    ASSERT_TRUE(engine.WaitFor("uciok\n", 0));
+    engine.Send("position startpos moves e2e4 e7e5");
+    const size_t start = engine.Mark();
+    engine.Send("go ponder wtime 3000 btime 3000");
+    ASSERT_TRUE(engine.WaitFor("info depth " + std::to_string(kDepthBeforeHit) + " ", start));
+    const size_t hit = engine.Mark();
+    engine.Send("ponderhit");
+    ASSERT_TRUE(engine.WaitFor("bestmove ", hit));
+    std::istringstream after(engine.Since(hit));
+    for (std::string line; std::getline(after, line);) {
+        int depth = 0;
+        if (std::sscanf(line.c_str(), "info depth %d ", &depth) == 1) {
+            EXPECT_GE(depth, kDepthBeforeHit) << engine.Since(start);
+        }
+    }
     engine.Send("quit");
     EXPECT_EQ(engine.WaitForExit(), 0);
 }

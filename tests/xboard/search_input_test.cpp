@@ -70,8 +70,8 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 // How a long search (the engine's own, or analysis) ends when the GUI quits or its
 // input ends: quit ends either at once, without a move, once the search has given
-// back all it held; the end of input lets the engine's own search end as it would and
-// the move go out, and ends analysis at once.
+// back all it held; the end of input stops the engine's own search as ? does, so that
+// the move it has goes out at once, and ends analysis at once.
 TEST(SearchInput, QuitAndTheEndOfInputDuringALongSearch) {
     struct Case {
         const char* name;
@@ -83,7 +83,7 @@ TEST(SearchInput, QuitAndTheEndOfInputDuringALongSearch) {
         { "quit during the engine's search", "st 1000\ngo\n", true, false,
             "\nquorvel terminating!\n" },
         { "quit during analysis", "analyze\n", true, false, "\nquorvel terminating!\n" },
-        { "end of input during the engine's search", "st 1\ngo\n", false, true,
+        { "end of input during the engine's search", "st 1000\ngo\n", false, true,
             "\nbest move score = " },
         { "end of input during analysis", "analyze\n", false, false, "" },
     };
@@ -229,11 +229,14 @@ TEST(SearchInput, StatusBeforeAnySearch) {
 TEST(SearchInput, MoveNowBetweenSearchesChangesNothing) {
     std::string moves[2];
     for (int withRequest = 0; withRequest < 2; ++withRequest) {
-        const RunResult r
-            = RunEngine(kStart + kQueenAndPawns + (withRequest ? "?\n" : "") + "sd 5\ngo\n");
-        EXPECT_EQ(r.exitStatus, 0);
-        moves[withRequest] = ReadMove(r.output).announced;
-        EXPECT_EQ(ReadMove(r.output).lastDepth, 5) << r.output;
+        // The input stays open until the move: its end would stop the search.
+        PacedEngine engine;
+        engine.SendLines(kStart + kQueenAndPawns + (withRequest ? "?\n" : "") + "sd 5\ngo\n");
+        ASSERT_TRUE(engine.WaitFor("\nbest move score", 0));
+        engine.CloseInput();
+        EXPECT_EQ(engine.WaitForExit(), 0);
+        moves[withRequest] = ReadMove(engine.Output()).announced;
+        EXPECT_EQ(ReadMove(engine.Output()).lastDepth, 5) << engine.Output();
     }
     EXPECT_EQ(moves[0], moves[1]);
     EXPECT_NE(moves[1], "e2xe5");
