@@ -130,8 +130,9 @@ THINKING_LINE = re.compile(r"^\s*(\d+)\s+-?\d+\s+\d+\s+\d+\s")
 # raise by at most twice the moves of the control, raised to at least the clock over
 # the moves left in the control plus 2 when "level" gives moves per control, plus three
 # quarters of the increment; a hard limit of the smaller of three times that, a third
-# of the clock plus the increment less 50 ms, and four fifths of the clock less 50 ms;
-# the budget never beyond the hard limit. With a time per move ("st", until "level" or
+# of the clock (with moves per control: three times the clock over the moves left plus
+# 2) plus the increment less 50 ms, and four fifths of the clock less 50 ms; the budget
+# never beyond the hard limit. With a time per move ("st", until "level" or
 # "new"): that time less a tenth of it, at most 100 ms, and less than the clock less 50 ms.
 CLOCK_SHARE_DIVISOR = 3
 LATENCY_MARGIN_MS = 50
@@ -160,8 +161,9 @@ def hard_limit_ms(clock_ms, st_ms, time_adjust, go_bonus_ms, increment_ms=0, mov
     if clock_ms is None:
         return None
     share = clock_share_ms(clock_ms, time_adjust, go_bonus_ms, increment_ms, moves_left)
-    return max(min(OVERRUN_FACTOR * share,
-                   clock_ms // CLOCK_SHARE_DIVISOR + increment_ms - LATENCY_MARGIN_MS,
+    spare = (OVERRUN_FACTOR * (clock_ms // (moves_left + MOVES_TO_GO_MARGIN)) if moves_left
+             else clock_ms // CLOCK_SHARE_DIVISOR)
+    return max(min(OVERRUN_FACTOR * share, spare + increment_ms - LATENCY_MARGIN_MS,
                    int(clock_ms * CLOCK_USE) - LATENCY_MARGIN_MS), 0)
 
 

@@ -150,20 +150,26 @@ int64_t SearchBudgetMs() {
     return std::min(ClockShareMs(), HardLimitMs());
 }
 
-// From the clock: at most kOverrunFactor times the share, and the clock after the move
-// with its increment keeps two thirds of what it was (without an increment: never more
-// than a third of the clock), and never more than four fifths of the clock, less the
-// GUI's delay in every case. From a time per move: that time less a margin, and less
-// than the whole clock when the GUI reported one (under st the GUI's clock holds the
-// move's own time, so all of it may be used).
+// From the clock: at most kOverrunFactor times the share, and never more than four
+// fifths of the clock, less the GUI's delay in every case. When the moves to the
+// control are not known, the clock after the move with its increment keeps two thirds
+// of what it was (without an increment: never more than a third of the clock); when
+// they are, at most kOverrunFactor times the clock over the moves left plus the
+// margin, which leaves the later moves theirs, while the last move before the control
+// may use most of what the control would otherwise leave unused. From a time per move: that
+// time less a margin, and less than the whole clock when the GUI reported one (under st the GUI's
+// clock holds the move's own time, so all of it may be used).
 int64_t HardLimitMs() {
     int64_t limit = kNoHardLimit;
     switch (budgetSource) {
     case BudgetSource::kClock:
         limit = kOverrunFactor * ClockShareMs();
         if (clockLeftMs >= 0) {
-            limit = std::min(
-                limit, clockLeftMs / kClockShareDivisor + incrementMs - kLatencyMarginMs);
+            const int32_t left  = MovesLeftInControl();
+            const int64_t spare = left == 0
+                ? clockLeftMs / kClockShareDivisor
+                : kOverrunFactor * (clockLeftMs / (int64_t(left) + kMovesToGoMargin));
+            limit = std::min(limit, spare + incrementMs - kLatencyMarginMs);
             limit = std::min(
                 limit, clockLeftMs * kClockUseNumerator / kClockUseDenominator - kLatencyMarginMs);
         }

@@ -40,20 +40,21 @@ TEST(ClockBudget, ShareIncrementAndMovesToGo) {
         { "2 min + 1 s at 1.5 s left", 0, 150, 1000, 0, 0, 0, 0, 760, 1150 },
         { "a clock below the increment", 0, 50, 1000, 0, 0, 0, 0, 350, 350 },
         { "an empty clock", 0, 0, 1000, 0, 0, 0, 0, 0, 0 },
-        // The moves to go: at least the clock over the moves left and 2.
-        { "UCI movestogo 1, 5 s", 0, 500, 0, 0, 1, 0, 1, 1616, 1616 },
-        { "UCI movestogo 10 + 0.5 s", 0, 1000, 500, 0, 10, 0, 10, 1208, 3624 },
-        { "movestogo over the level", 0, 1000, 0, 40, 10, 0, 10, 833, 2499 },
-        { "40 moves in 1 minute, first move", 0, 6000, 0, 40, 0, 0, 40, 1428, 4284 },
-        { "as Black", 0, 6000, 0, 40, 0, 1, 40, 1428, 4284 },
-        { "the last move of the control", 0, 2000, 0, 40, 0, 78, 1, 6616, 6616 },
-        { "the next control", 0, 6000, 0, 40, 0, 81, 40, 1428, 4284 },
-        { "Black moving first", 0, 6000, 0, 40, 0, 0, 40, 1428, 4284, true },
+        // The moves to go: at least the clock over the moves left and 2, and a hard limit
+        // of at most three times that (less 50 ms), or four fifths of the clock.
+        { "UCI movestogo 1, 5 s", 0, 500, 0, 0, 1, 0, 1, 1666, 3950 },
+        { "UCI movestogo 10 + 0.5 s", 0, 1000, 500, 0, 10, 0, 10, 1208, 2949 },
+        { "movestogo over the level", 0, 1000, 0, 40, 10, 0, 10, 833, 2449 },
+        { "40 moves in 1 minute, first move", 0, 6000, 0, 40, 0, 0, 40, 1428, 4234 },
+        { "as Black", 0, 6000, 0, 40, 0, 1, 40, 1428, 4234 },
+        { "the last move of the control", 0, 2000, 0, 40, 0, 78, 1, 6666, 15950 },
+        { "the next control", 0, 6000, 0, 40, 0, 81, 40, 1428, 4234 },
+        { "Black moving first", 0, 6000, 0, 40, 0, 0, 40, 1428, 4234, true },
         { "White after Black's first move, as xboard counts it", 0, 6000, 0, 40, 0, 1, 39, 1463,
-            4389, true },
-        { "White's last move of its first control", 0, 2000, 0, 40, 0, 77, 1, 6616, 6616, true },
-        { "White's first move of the next control", 0, 6000, 0, 40, 0, 79, 40, 1428, 4284, true },
-        { "a small share of a long control", 99, 6000, 0, 40, 0, 0, 40, 19950, 19950 },
+            4339, true },
+        { "White's last move of its first control", 0, 2000, 0, 40, 0, 77, 1, 6666, 15950, true },
+        { "White's first move of the next control", 0, 6000, 0, 40, 0, 79, 40, 1428, 4234, true },
+        { "a small share of a long control", 99, 6000, 0, 40, 0, 0, 40, 4234, 4234 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

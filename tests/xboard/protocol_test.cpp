@@ -578,12 +578,12 @@ TEST_F(ProtocolCommands, TimeLimits) {
         { "st bounded by the clock", 0, { "st 5", "time 200" }, 1950, true },
         { "st with an empty clock", 0, { "st 5", "time 0" }, 0, true },
         { "st then level: the clock over 40 moves and 2", 0,
-            { "st 1", "level 40 5 0", "time 3000" }, 3 * (30000 / 42), true },
+            { "st 1", "level 40 5 0", "time 3000" }, 3 * (30000 / 42) - 50, true },
         { "st 0 gives no time", 0, { "st 0" }, kNone, false },
         { "sd", 0, { "time 3000", "sd 4" }, kNone, false },
         { "sd then time", 0, { "sd 4", "time 3000" }, 900, true },
         { "level with an increment", 0, { "level 0 2 1", "time 12000" }, 3 * (1200 + 750), true },
-        { "level with moves per control", 0, { "level 40 1 0", "time 6000" }, 3 * (60000 / 42),
+        { "level with moves per control", 0, { "level 40 1 0", "time 6000" }, 3 * (60000 / 42) - 50,
             true },
     };
     for (const Row& row : rows) {
