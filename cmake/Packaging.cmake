@@ -72,7 +72,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quorvel developers <quorvel@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION "games")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xboard")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xboard, gnuchess-book")
 # The summary becomes the first line of the package's description and this text the
 # rest; CPack indents its lines and marks the empty line as a paragraph break.
 set(CPACK_PACKAGE_DESCRIPTION

@@ -25,6 +25,9 @@ Examples:
   tools/match.py --games 2 --st 1 --out /tmp/m1 --json /tmp/m1/summary.json
   tools/match.py --games 2 --tc 0:03 --mps 40 --check-thinking
   tools/match.py --games 2 --tc 1 --mps 40 --opponent $PWD/tests/e2e/fairymax.sh --ponder
+  tools/match.py --games 4 --tc 1 --mps 40 --book /usr/share/games/gnuchess/book.bin
+
+Quorvel plays without an opening book unless --book names one.
 
 The exit status is 0 when every game ended normally, 1 when any ended abnormally,
 2 when the match could not be run at all.
@@ -269,6 +272,13 @@ def ini_time_adjust(path):
     return int(found[-1]) if found and int(found[-1]) != 0 else 0
 
 
+def engine_command(args):
+    """Quorvel's command: with the opening book of --book, otherwise with none (the
+    engine's own default would be Debian's book when it is installed)."""
+    book = f"-book {os.path.abspath(args.book)}" if args.book else "-nobook"
+    return f"{os.path.abspath(args.engine)} {book}"
+
+
 def build_command(args, run_dir, out_dir, index):
     """The xboard command line of one match; the records go to run_dir."""
     pgn = os.path.join(run_dir, "games.pgn")
@@ -276,7 +286,7 @@ def build_command(args, run_dir, out_dir, index):
     engine_dir = os.path.join(out_dir, "engine")
     opponent_dir = os.path.join(out_dir, "opponent")
     cmd = [find_program("xboard"),
-            "-fcp", os.path.abspath(args.engine), "-fd", engine_dir,
+            "-fcp", engine_command(args), "-fd", engine_dir,
             "-scp", find_program(args.opponent), "-sd", opponent_dir,
             "-mg", str(args.games),
             "-sgf", pgn, "-nameOfDebugFile", log] + XBOARD_FIXED
@@ -540,6 +550,7 @@ def main():
     parser.add_argument("--positions", help="FEN file; each position is played --games times")
     parser.add_argument("--opening", help="PGN file whose first game gives the opening moves")
     parser.add_argument("--ini", help="quorvel.ini to place in the engine's working folder")
+    parser.add_argument("--book", help="opening book (Polyglot) for Quorvel; without it, no book")
     parser.add_argument("--out", help="folder for the records and logs (default: a new temp folder)")
     parser.add_argument("--timeout", type=int, default=3600, help="seconds before xboard is killed")
     parser.add_argument("--json", help="also write the summary as JSON to this file")

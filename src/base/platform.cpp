@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,11 @@ int64_t NowMs() {
 double WallSeconds() {
     const int64_t ms = NowMs();
     return double(ms / 1000) + double(ms % 1000) / 1000.0;
+}
+
+uint64_t ChoiceSeed() {
+    std::random_device source;
+    return (uint64_t(source()) << 32) ^ source();
 }
 
 int64_t SeedSeconds() {

@@ -23,6 +23,9 @@ int64_t SeedSeconds();
 // Makes SeedSeconds return the given value from now on (tools, tests).
 void PinSeedSeconds(int64_t seconds);
 
+// A seed for the choice among book moves, different in every process.
+uint64_t ChoiceSeed();
+
 // Removes the buffers of both standard streams.
 void MakeStreamsUnbuffered();
 

@@ -6,6 +6,9 @@
 
 namespace quorvel {
 
+inline constexpr int8_t kAnalysisDepth = 96; // analysis runs until the front end stops it
+inline constexpr int8_t kGameDepth     = 80; // the depth limit of a new game's searches
+
 // The settings in force, all 32-bit integers. Their values at process start, their
 // configuration keys and UCI options and which of them last one game are in the
 // registry (settings_registry.h), one row per field.
@@ -45,6 +48,7 @@ struct Settings {
     int32_t useOld;
     int32_t showHashStats;   // the table's counters are printed after each search
     int32_t coordinateMoves; // announce moves as e2e4 instead of the engine's text
+    int32_t bookBest;        // play the heaviest book move, not one by weight at random
 };
 
 inline constexpr int         kConfigKeyMaxLength   = 119;

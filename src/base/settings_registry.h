@@ -334,18 +334,33 @@ inline constexpr SettingRow kSettingRows[] = {
                         "Stays on once switched on." },
     { .field = &Settings::showThinking, .name = "showThinking", .start = 1 },
 
+    // The opening book.
+    { .field          = &Settings::bookBest,
+        .name         = "bookBest",
+        .start        = 0,
+        .key          = "book_best",
+        .kind         = KeyKind::kValue,
+        .announcement = "\n[quorvel] book move = the heaviest\n",
+        .section      = "Opening book",
+        .help = "How the engine picks a move from its opening book (Debian's gnuchess-book,\n"
+                "or the book named with -book on the command line): 0 chooses among the\n"
+                "book's moves at random, each as often as its weight says; 1 always plays\n"
+                "the heaviest one. xboard's random command, which xboard sends at the start\n"
+                "of every game, turns the random choice on (and a second one off again) for\n"
+                "the rest of that game." },
+
     // The search's limits: sd and analyze set the depth, which every game starts at
-    // 80; the lone-material rule lowers the cap for the rest of a game.
+    // the game depth; the lone-material rule lowers the cap for the rest of a game.
     { .field          = &Settings::maxSearchDepth,
         .name         = "maxSearchDepth",
-        .start        = 96,
+        .start        = kAnalysisDepth,
         .lastsOneGame = true,
-        .gameValue    = 80 },
+        .gameValue    = kGameDepth },
     { .field          = &Settings::depthCap,
         .name         = "depthCap",
-        .start        = 80,
+        .start        = kGameDepth,
         .lastsOneGame = true,
-        .gameValue    = 80 },
+        .gameValue    = kGameDepth },
     // The census's bonuses, which its material decides anew in every game.
     { .field          = &Settings::captureBonus,
         .name         = "captureBonus",

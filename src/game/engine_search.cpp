@@ -1,6 +1,7 @@
 #include "game/engine_search.h"
 
 #include "base/report.h"
+#include "game/book_play.h"
 #include "game/census.h"
 #include "movegen/attacks.h"
 #include "position/board.h"
@@ -29,6 +30,14 @@ SearchOutcome RunEngineSearch(const SearchOrder& order, int16_t& score) {
     }
     if (order.census) MaterialCensus();
     SearchOutcome outcome;
+    if (order.bookMove && !order.opponentsTime
+        && ProbeBook(outcome.bookChoice, outcome.bookWeights)) {
+        outcome.best     = outcome.bookChoice.move;
+        outcome.fromBook = true;
+        expectedReply    = Move {};
+        score            = 0;
+        return outcome;
+    }
     if (order.opponentsTime) {
         outcome.ponderEnd = PonderSearch(order.depthLimit, score);
         return outcome;

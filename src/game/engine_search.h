@@ -10,13 +10,12 @@
 
 #include <cstdint>
 
+#include "base/settings.h"
+#include "book/book.h"
 #include "position/move.h"
 #include "search/think.h"
 
 namespace quorvel {
-
-inline constexpr int8_t kAnalysisDepth = 96; // analysis runs until the front end stops it
-inline constexpr int8_t kGameDepth     = 80; // the depth limit of a new game's searches
 
 // What the search does with the endgame switch first.
 enum class EndgameStep : uint8_t {
@@ -31,15 +30,21 @@ struct SearchOrder {
     bool        census         = true;  // the material census runs first
     bool        opponentsTime  = false; // an open search without a clock (pondering)
     bool        announceNoMove = true;  // with no legal move, announce mate or stalemate
+    bool        bookMove       = false; // a move of the opening book may stand in for the search
 };
 
 struct SearchOutcome {
-    Move      best      = {};                   // the move chosen; from 0 when none
-    bool      noMove    = false;                // the side to move had no legal move
-    PonderEnd ponderEnd = PonderEnd::kNoSearch; // how a search on the opponent's time ended
+    Move      best        = {};                   // the move chosen; from 0 when none
+    bool      noMove      = false;                // the side to move had no legal move
+    PonderEnd ponderEnd   = PonderEnd::kNoSearch; // how a search on the opponent's time ended
+    bool      fromBook    = false;                // best is the book's move, not a searched one
+    BookMove  bookChoice  = {};                   // the book's move with its weight
+    uint32_t  bookWeights = 0;                    // the weights of all the position's book moves
 };
 
-// Prepares and runs the search the order describes on the position on the board.
+// Prepares and runs the search the order describes on the position on the board; when
+// the order allows it and the book holds the position, the book's move stands in for
+// the search: it comes at once, counts as level (score 0) and has no expected reply.
 // score is the last search's score on entry (the first aspiration window centres on
 // it) and the new one on return; a search on the opponent's time leaves it alone.
 SearchOutcome RunEngineSearch(const SearchOrder& order, int16_t& score);

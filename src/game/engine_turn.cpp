@@ -5,6 +5,7 @@
 
 #include "base/report.h"
 #include "base/settings.h"
+#include "game/book_play.h"
 #include "game/census.h"
 #include "game/edit.h"
 #include "game/engine_search.h"
@@ -127,20 +128,25 @@ bool EngineTurn() {
         return false;
     }
     // The search, after the endgame notice and the census (a ponder hit resumes the
-    // search the engine began on the opponent's time)
-    Move move = {};
+    // search the engine began on the opponent's time), or the book's move
+    Move move     = {};
+    bool fromBook = false;
     if (ponderHit) {
         ResumeEngineSearch(move, bestScore);
     } else {
         SearchOrder order;
-        order.depthLimit = TurnDepth();
-        order.endgame    = analyzeMode ? EndgameStep::kLeave : EndgameStep::kAnnounce;
-        move             = RunEngineSearch(order, bestScore).best;
+        order.depthLimit            = TurnDepth();
+        order.endgame               = analyzeMode ? EndgameStep::kLeave : EndgameStep::kAnnounce;
+        order.bookMove              = XboardTurnMayUseBook();
+        const SearchOutcome outcome = RunEngineSearch(order, bestScore);
+        move                        = outcome.best;
+        fromBook                    = outcome.fromBook;
+        if (fromBook) PrintXboardBookLine(outcome.bookChoice, outcome.bookWeights);
     }
     EndIfQuitHeard();
     // No move: mate or stalemate was announced above, or the game ended
     // while the engine thought
-    if (move.from == kNoSquare || SearchWasAborted()) return false;
+    if (move.from == kNoSquare || (!fromBook && SearchWasAborted())) return false;
     // Resigning or claiming a draw ends the game instead of a move
     if (ConsiderResigning()) return true;
     if (insufficientMaterial && settings.useInsufDraw) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/settings.h"
+#include "game/book_play.h"
 #include "game/census.h"
 #include "game/edit.h"
 #include "game/engine_search.h"
@@ -39,6 +40,7 @@ void ForgetLastGame() {
     // over games.
     ResetCensus();
     ResetTurnState();
+    ForgetBookRequests();
     longCastleFlag = 0;
 }
 
@@ -62,6 +64,7 @@ void PrepareNewGame() {
     forceMode              = 0;
     receivedMoveCount      = 0;
     ResetTimeControl();
+    PrepareBook();
 }
 
 } // namespace quorvel

@@ -12,6 +12,7 @@
 #include "base/table_sizes.h"
 #include "base/text.h"
 #include "base/version.h"
+#include "game/book_play.h"
 #include "game/session.h"
 #include "movegen/move_list.h"
 #include "search/variation.h"
@@ -22,12 +23,24 @@
 namespace quorvel {
 
 namespace {
-constexpr const char* kHashOptionStem = "-hash-"; // followed by the megabytes of a named size
+constexpr const char* kHashOptionStem = "-hash-";  // followed by the megabytes of a named size
+constexpr const char* kBookOption     = "-book";   // -book FILE: the opening book
+constexpr const char* kNoBookOption   = "-nobook"; // no opening book
+
 } // namespace
 
 void ReadOptions(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         if (argv[i] == nullptr) continue;
+        if (std::strcmp(argv[i], kNoBookOption) == 0) {
+            bookFileName.clear();
+            continue;
+        }
+        if (std::strcmp(argv[i], kBookOption) == 0) {
+            ++i; // the next argument names the book
+            bookFileName = i < argc && argv[i] != nullptr ? argv[i] : "";
+            continue;
+        }
         for (const TableSize& size : kTableSizes) {
             if (argv[i] != kHashOptionStem + std::to_string(size.megabytes)) continue;
             settings.memoryCommandAllowed = 0;
@@ -56,6 +69,8 @@ int RunEngine(int argc, const char* const* argv) {
     SetReportSink(RenderXboardReport);
     InstallInterruptHandler();
     IgnoreBrokenPipe();
+    bookFileName = DefaultBookFile();
+    SeedBookChoice(ChoiceSeed());
     ReadOptions(argc, argv);
     PrintBanner();
     // The first command chooses the protocol for the rest of the process: uci for the

@@ -4,7 +4,7 @@
 
 namespace quorvel {
 
-// Applies the hash-size options of the command line to the settings.
+// Applies the hash-size and book options of the command line to the settings.
 void ReadOptions(int argc, const char* const* argv);
 
 void PrintBanner();

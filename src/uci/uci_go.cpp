@@ -4,6 +4,7 @@
 
 #include "base/settings.h"
 #include "eval/legal.h"
+#include "game/book_play.h"
 #include "game/engine_search.h"
 #include "position/game_state.h"
 #include "search/clock.h"
@@ -40,6 +41,15 @@ bool ReadNumberWord(std::istringstream& in, int64_t& value) {
     }
     value = v;
     return true;
+}
+
+// A go that plays a game move on the side to move's clock, with no other limit,
+// may take its move from the book; a fixed time, depth or node count asks for a
+// search, and so do analysis and pondering.
+bool GoMayUseBook(const GoLimits& limits) {
+    const int32_t own = sideToMove == kWhite ? limits.wtime : limits.btime;
+    return !limits.infinite && !limits.ponder && own != kNoLimit && limits.movetime == kNoLimit
+        && limits.depth == kNoLimit && limits.nodes == kNoLimit;
 }
 
 int16_t goScore; // the score of the go's search, from its start to its end
@@ -133,13 +143,23 @@ GoResult SearchForGo(const GoLimits& limits) {
     order.endgame               = analyzeMode ? EndgameStep::kLeave : EndgameStep::kSet;
     order.opponentsTime         = limits.ponder;
     order.announceNoMove        = false; // the host sees the game's end itself
+    order.bookMove              = GoMayUseBook(limits);
     goScore                     = 0;
     const SearchOutcome outcome = RunEngineSearch(order, goScore);
     if (limits.ponder) return GoResult {}; // open until the hit or the stop
+    if (outcome.fromBook)
+        PrintInfoString("book move " + UciMoveText(outcome.best) + ", weight "
+            + std::to_string(outcome.bookChoice.weight) + " of "
+            + std::to_string(outcome.bookWeights));
     return EndGo(outcome.best);
 }
 
 GoResult EndPonderSearch(GoLimits limits, bool hit) {
+    // Without a legal move nothing was searched: no move, and no reply to expect.
+    if (!SearchIsOpen()) {
+        EndGo(Move {});
+        return GoResult {};
+    }
     Move best {};
     if (hit) {
         limits.ponder = false;

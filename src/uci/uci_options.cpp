@@ -8,6 +8,7 @@
 #include "base/settings_registry.h"
 #include "base/table_sizes.h"
 #include "base/text.h"
+#include "game/book_play.h"
 #include "hash/trans_table.h"
 #include "uci/uci_output.h"
 
@@ -20,6 +21,9 @@ namespace {
 constexpr const char* kClearHashName = "Clear Hash";
 constexpr const char* kKeepName      = "Keep Method"; // the combo of the keep-choice rows
 constexpr const char* kPonderName    = "Ponder";      // the host decides when to ponder
+constexpr const char* kOwnBookName   = "OwnBook";
+constexpr const char* kBookFileName  = "Book File";
+constexpr const char* kEmptyString   = "<empty>"; // how UCI writes an empty string value
 
 // What the host has set, by registry row: the value each row takes at a new game.
 int32_t hostValues[kSettingRowCount];
@@ -100,6 +104,10 @@ void PrintUciOptions() {
                 kDefaultHashMegabytes, row.uci.minimum, row.uci.maximum);
     std::printf("option name %s type button\n", kClearHashName);
     std::printf("option name %s type check default false\n", kPonderName);
+    std::printf("option name %s type check default %s\n", kOwnBookName,
+        bookFileName.empty() ? "false" : "true");
+    std::printf("option name %s type string default %s\n", kBookFileName,
+        bookFileName.empty() ? kEmptyString : bookFileName.c_str());
     std::printf("option name %s type combo default", kKeepName);
     for (const SettingRow& row : kSettingRows)
         if (row.uci.form == UciForm::kKeepChoice && HostDefault(row) != 0)
@@ -121,6 +129,20 @@ void SetUciOption(const std::string& arguments) {
         return;
     }
     if (SameName(name, kPonderName)) return;
+    if (SameName(name, kOwnBookName)) {
+        if (SameName(value, "true") || SameName(value, "false")) {
+            ownBookEnabled     = SameName(value, "true");
+            hostOptionsChanged = true;
+        } else {
+            PrintInfoString("OwnBook is true or false, not '" + value + "'");
+        }
+        return;
+    }
+    if (SameName(name, kBookFileName)) {
+        bookFileName       = value == kEmptyString ? "" : value;
+        hostOptionsChanged = true;
+        return;
+    }
     if (SameName(name, kKeepName)) {
         ChooseKeepMethod(value);
         return;

@@ -7,6 +7,7 @@
 #include "base/settings.h"
 #include "base/table_sizes.h"
 #include "base/version.h"
+#include "game/book_play.h"
 #include "game/edit.h"
 #include "game/engine_search.h"
 #include "game/engine_turn.h"
@@ -252,6 +253,11 @@ bool OnNopost(const char*) {
     return true;
 }
 
+bool OnRandom(const char*) {
+    ToggleBookRandom();
+    return true;
+}
+
 bool OnEasy(const char*) {
     ponderEnabled = 0;
     return true;
@@ -314,7 +320,7 @@ const Command kCommands[] = {
     { "post", OnPost },
     { "nopost", OnNopost },
     { "rejected", OnNothing },
-    { "random", OnNothing },
+    { "random", OnRandom },
     { "xboard", OnXboard },
     { "setboard", OnSetboard },
 };

@@ -7,6 +7,7 @@
 
 #include "base/platform.h"
 #include "base/settings.h"
+#include "game/book_play.h"
 #include "search/clock.h"
 #include "search/think.h"
 #include "xboard/command_words.h"
@@ -54,6 +55,7 @@ bool OnSd(const char* line) {
     ReadNumber(line, depth);
     ApplyDepthOnlyBudget();
     settings.maxSearchDepth = DepthLimitFor(depth);
+    fixedDepthAsked         = true;
     std::printf("\ndepth set to %d\n", depth);
     return true;
 }

@@ -73,7 +73,8 @@ class Session:
 
     def start(self, extra):
         xboard = shutil.which("xboard") or "/usr/games/xboard"
-        cmd = [xboard, "-fcp", os.path.abspath(self.args.engine),
+        # without the opening book: the sessions drive the engine's searches
+        cmd = [xboard, "-fcp", os.path.abspath(self.args.engine) + " -nobook",
                "-fd", os.path.join(self.out, "engine"), "-nameOfDebugFile", self.log]
         cmd += XBOARD_FIXED + extra
         env = dict(os.environ, HOME=os.path.join(self.out, "home"), DISPLAY=self.display)

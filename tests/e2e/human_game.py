@@ -115,7 +115,8 @@ def play(args):
     screen = VirtualDisplay(errors=os.path.join(out, "xvfb-errors.txt"))
     env = dict(os.environ, DISPLAY=screen.start(), HOME=os.path.join(out, "home"))
     env["PATH"] = env.get("PATH", "") + ":/usr/games"
-    cmd = [find_program("xboard"), "-fcp", os.path.abspath(args.engine),
+    # without the opening book, so that every move of the engine's is a searched one
+    cmd = [find_program("xboard"), "-fcp", os.path.abspath(args.engine) + " -nobook",
            "-fd", os.path.join(out, "engine"), "-initialMode", args.mode,
            "-tc", "1", "-inc", "1", "-saveSettingsOnExit", "false", "-autoInstall", "",
            "-popupMoveErrors", "false", "-debug", "-nameOfDebugFile", log_path]

@@ -9,7 +9,8 @@
 # coordinate move notation, resignation with draw offers and claims switched on, and
 # Quorvel speaking UCI through Debian's polyglot adapter against hoichess and against
 # Stockfish (UCI too, at its lowest skill level), and both engines thinking on the
-# opponent's time (pondering; every other scenario has it off). The suite fails when any game ends
+# opponent's time (pondering; every other scenario has it off), and games from Debian's
+# opening book (every other scenario plays without a book). The suite fails when any game ends
 # by an illegal move, a false claim, a time forfeit, a crash or disconnection, or
 # without a proper result. Besides the matches: short human games in Machine White and
 # Machine Black mode, from the start and from a set-up position, the human's moves
@@ -33,6 +34,12 @@ for program in Xvfb xdotool xboard hoichess fairymax polyglot stockfish python3;
     exit 1
   fi
 done
+
+book=/usr/share/games/gnuchess/book.bin
+if [ ! -f "$book" ]; then
+  echo "e2e: $book is missing (tools/ensure-packages.sh installs gnuchess-book)" >&2
+  exit 1
+fi
 
 engine="${QUORVEL_E2E_ENGINE:-$root/build/quorvel}"
 if [ ! -x "$engine" ]; then
@@ -140,6 +147,11 @@ scenario uci-stockfish --games 2 --tc 0:10 --inc 0.3 --opponent stockfish --xboa
 sleep 1
 scenario ponder --games 2 --tc 0:10 --inc 0.3 --opponent "$here/fairymax.sh" --ponder &
 sleep 1
+# The opening book (every other scenario plays without it): Debian's book from the
+# initial position, against Fairy-Max.
+scenario book --games 4 --tc 0:10 --inc 0.3 --opponent "$here/fairymax.sh" \
+  --book "$book" &
+sleep 1
 session analysis &
 sleep 1
 session move-now &
@@ -168,6 +180,25 @@ sys.exit(0 if ok else 1)
 PY
 then
   echo "e2e: no game with Quorvel as Black answered 1.a3"
+  status=1
+fi
+
+# The book's games: Quorvel played book moves, and the games did not all open alike
+# (their first six half-moves).
+if ! python3 - "$results/book/games.pgn" "$results/book/xboard-debug.log" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+games = [g for g in re.split(r"\n(?=\[Event )", text.strip()) if g]
+def opening(game):
+    moves = re.sub(r"\{[^}]*\}|\[[^\]]*\]|\d+\.", " ", game).split()
+    return " ".join(moves[:6])
+openings = {opening(g) for g in games}
+book_moves = len(re.findall(r"<first : .*\(book move, weight", open(sys.argv[2], errors="replace").read()))
+print(f"book: {len(games)} games, {len(openings)} distinct openings, {book_moves} book moves")
+sys.exit(0 if len(games) >= 2 and len(openings) > 1 and book_moves > 0 else 1)
+PY
+then
+  echo "e2e: the book scenario played no book moves or only one opening"
   status=1
 fi
 

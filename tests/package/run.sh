@@ -61,6 +61,7 @@ Priority|^optional$
 Maintainer|^[^<]+ <[^@>]+@[^>]+>$
 Depends|(^|, )libc6 \(>= [0-9.]+\)
 Depends|libstdc\+\+6 \(>= [0-9.]+\)
+Suggests|(^|, )gnuchess-book(,|$)
 Description|^chess engine for xboard
 EOF
 # The long description starts on the second line and keeps its paragraph break.
@@ -148,6 +149,20 @@ run_case hash-option "-hash-3 x" none "$game" \
 # move: the end of input lets the move go out)
 run_case engine-as-white "" none 'xboard\nnew\nsd 2\ngo\n' \
   '^move  [a-h][1-8]-[a-h][1-8] $' '^Allocated path moves: 0$'
+# The installed engine opens Debian's book by itself and plays its first move from it
+# on the clock; -nobook leaves it without.
+book=/usr/share/games/gnuchess/book.bin
+clocked='xboard\nnew\nlevel 40 1 0\ntime 6000\notim 6000\ngo\n'
+if [ -f "$book" ]; then
+  run_case book "" none "$clocked" \
+    "^\\[quorvel\\] opening book ${book//./\\.}: [1-9][0-9]* entries$" \
+    '^ 0 0 0 0  [a-h][1-8]-[a-h][1-8]  \(book move, weight [1-9][0-9]* of [1-9][0-9]*\)$' \
+    '^move  [a-h][1-8]-[a-h][1-8] $'
+  grep -q 'book move' <<< "$(cd "$scratch" && printf '%b' "$clocked" | timeout 120 "$engine" -nobook)" \
+    && fail "-nobook still plays from the book" || pass "-nobook plays no book move"
+else
+  echo "skip: book ($book is not installed)"
+fi
 
 # 6. The unpacked tools
 perft=$("$unpacked/usr/games/quorvel-perft" "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1" 3)

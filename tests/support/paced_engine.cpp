@@ -11,6 +11,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "support/test_support.h"
+
 namespace quorvel::test {
 
 namespace {
@@ -62,6 +64,7 @@ PacedEngine::PacedEngine(const std::vector<std::string>& args, const std::string
         close(out[1]);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(QUORVEL_BINARY));
+        argv.push_back(const_cast<char*>(kNoBookOption));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(QUORVEL_BINARY, argv.data());

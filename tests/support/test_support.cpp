@@ -132,7 +132,9 @@ RunResult RunEngine(const std::string& input, const std::vector<std::string>& ar
         return {};
     }
     if (ini != nullptr) std::ofstream(dir.Path() / "quorvel.ini", std::ios::binary) << *ini;
-    return RunProcess(QUORVEL_BINARY, args, input, dir.Path().string(), timeoutSeconds);
+    std::vector<std::string> withoutBook = { kNoBookOption };
+    withoutBook.insert(withoutBook.end(), args.begin(), args.end());
+    return RunProcess(QUORVEL_BINARY, withoutBook, input, dir.Path().string(), timeoutSeconds);
 }
 
 RunResult RunTool(

@@ -24,6 +24,11 @@ std::vector<std::string> CoordinateTexts(const std::vector<Move>& moves);
 // Finds the legal move with this coordinate text; fails the test when there is none.
 Move FindMove(const std::string& coordinates);
 
+// The option that starts the engine without its opening book. The tests of the
+// engine's binary start it so (before their own arguments, which may name a book),
+// so that what they expect does not depend on whether a book is installed.
+inline constexpr const char* kNoBookOption = "-nobook";
+
 // Runs quorvel in a new scratch directory, optionally with a quorvel.ini, feeding
 // input on standard input; returns standard output. exitStatus receives the status.
 struct RunResult {

@@ -181,6 +181,26 @@ TEST(UciBinary, NoLineHeardDuringASearchIsLost) {
     EXPECT_EQ(r.output.find("left out"), std::string::npos) << r.output;
 }
 
+// A ponder search on a position without a legal move gives no move at the hit, and
+// no reply either (not the one an earlier search expected).
+TEST(UciBinary, PonderHitWithoutALegalMoveGivesNoMove) {
+    PacedEngine engine;
+    engine.Send("uci");
+    ASSERT_TRUE(engine.WaitFor("uciok\n", 0));
+    engine.Send("position startpos");
+    engine.Send("go depth 3");
+    ASSERT_TRUE(engine.WaitFor(" ponder ", 0));
+    engine.Send("position fen k7/1R6/1K6/8/8/8/8/8 b - - 0 1");
+    const size_t start = engine.Mark();
+    engine.Send("go ponder wtime 1000 btime 1000");
+    engine.Send("ponderhit");
+    ASSERT_TRUE(engine.WaitFor("bestmove ", start));
+    engine.Send("quit");
+    EXPECT_EQ(engine.WaitForExit(), 0);
+    const std::string after = engine.Since(start);
+    EXPECT_NE(after.find("bestmove 0000\n"), std::string::npos) << after;
+}
+
 // At the hit the search on the opponent's time goes on as the engine's own: the
 // iterations it completed are kept, so no iteration line after the hit is shallower
 // than one it had reached before.

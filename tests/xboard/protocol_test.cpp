@@ -327,7 +327,7 @@ public:
             dup2(fromChild[1], STDOUT_FILENO);
             close(toChild[1]);
             close(fromChild[0]);
-            execl(QUORVEL_BINARY, QUORVEL_BINARY, static_cast<char*>(nullptr));
+            execl(QUORVEL_BINARY, QUORVEL_BINARY, kNoBookOption, static_cast<char*>(nullptr));
             _exit(127);
         }
         close(toChild[0]);
