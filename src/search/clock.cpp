@@ -169,9 +169,9 @@ int64_t HardLimitMs() {
             const int64_t spare = left == 0
                 ? clockLeftMs / kClockShareDivisor
                 : kOverrunFactor * (clockLeftMs / (int64_t(left) + kMovesToGoMargin));
-            limit = std::min(limit, spare + incrementMs - kLatencyMarginMs);
-            limit = std::min(
-                limit, clockLeftMs * kClockUseNumerator / kClockUseDenominator - kLatencyMarginMs);
+            limit               = std::min(limit, spare + incrementMs - kLatencyMarginMs);
+            limit               = std::min(
+                              limit, clockLeftMs * kClockUseNumerator / kClockUseDenominator - kLatencyMarginMs);
         }
         break;
     case BudgetSource::kMoveTime:
