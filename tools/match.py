@@ -130,17 +130,31 @@ THINKING_LINE = re.compile(r"^\s*(\d+)\s+-?\d+\s+\d+\s+\d+\s")
 
 # The engine's time rules, restated here to check its moves against them. With a
 # clock ("time"): a share of (clock div (100 - time_adjust)) * 10 ms, which "go" may
-# raise by at most twice the moves of the control, and a hard limit of the smaller of
-# three times the share and a third of the clock less 50 ms. With a time per move
-# ("st", until "level" or "new"): that time less a tenth of it, at most 100 ms, and
-# less than the clock less 50 ms.
+# raise by at most twice the moves of the control, raised to at least the clock over
+# the moves left in the control plus 2 when "level" gives moves per control, plus three
+# quarters of the increment; a hard limit of the smaller of three times that, a third
+# of the clock (with moves per control: three times the clock over the moves left plus
+# 2) plus the increment less 50 ms, and four fifths of the clock less 50 ms; the budget
+# never beyond the hard limit. With a time per move ("st", until "level" or
+# "new"): that time less a tenth of it, at most 100 ms, and less than the clock less 50 ms.
 CLOCK_SHARE_DIVISOR = 3
 LATENCY_MARGIN_MS = 50
 OVERRUN_FACTOR = 3
 MOVE_TIME_MARGIN_MS = 100
+MOVES_TO_GO_MARGIN = 2
+INCREMENT_USE = 0.75
+CLOCK_USE = 0.8
 
 
-def hard_limit_ms(clock_ms, st_ms, time_adjust, go_bonus_ms):
+def clock_share_ms(clock_ms, time_adjust, go_bonus_ms, increment_ms, moves_left):
+    """The share of the clock before the hard limit bounds it."""
+    share = (clock_ms // 10) // (100 - time_adjust) * 10 + go_bonus_ms
+    if moves_left and clock_ms > 0:
+        share = max(share, clock_ms // (moves_left + MOVES_TO_GO_MARGIN))
+    return share + int(increment_ms * INCREMENT_USE)
+
+
+def hard_limit_ms(clock_ms, st_ms, time_adjust, go_bonus_ms, increment_ms=0, moves_left=0):
     """The engine's hard limit for one move, or None when no clock or time per move rules it."""
     if st_ms:
         limit = st_ms - min(MOVE_TIME_MARGIN_MS, st_ms // 10)
@@ -149,17 +163,30 @@ def hard_limit_ms(clock_ms, st_ms, time_adjust, go_bonus_ms):
         return max(limit, 0)
     if clock_ms is None:
         return None
-    share = budget_ms(clock_ms, None, time_adjust, go_bonus_ms)
-    return max(min(OVERRUN_FACTOR * share, clock_ms // CLOCK_SHARE_DIVISOR - LATENCY_MARGIN_MS), 0)
+    share = clock_share_ms(clock_ms, time_adjust, go_bonus_ms, increment_ms, moves_left)
+    spare = (OVERRUN_FACTOR * (clock_ms // (moves_left + MOVES_TO_GO_MARGIN)) if moves_left
+             else clock_ms // CLOCK_SHARE_DIVISOR)
+    return max(min(OVERRUN_FACTOR * share, spare + increment_ms - LATENCY_MARGIN_MS,
+                   int(clock_ms * CLOCK_USE) - LATENCY_MARGIN_MS), 0)
 
 
-def budget_ms(clock_ms, st_ms, time_adjust, go_bonus_ms):
+def budget_ms(clock_ms, st_ms, time_adjust, go_bonus_ms, increment_ms=0, moves_left=0):
     """The engine's budget (soft deadline) for one move, or None when nothing sets one."""
     if st_ms:
         return st_ms
     if clock_ms is None:
         return None
-    return (clock_ms // 10) // (100 - time_adjust) * 10 + go_bonus_ms
+    share = clock_share_ms(clock_ms, time_adjust, go_bonus_ms, increment_ms, moves_left)
+    return min(share, hard_limit_ms(clock_ms, None, time_adjust, go_bonus_ms, increment_ms,
+                                    moves_left))
+
+
+def level_increment_ms(words):
+    """The increment of a level command in milliseconds (xboard writes seconds, 0.1 too)."""
+    try:
+        return max(int(float(words[3]) * 1000), 0)
+    except (IndexError, ValueError):
+        return None
 
 
 def time_use(log_text, label="first", time_adjust=0):
@@ -174,8 +201,14 @@ def time_use(log_text, label="first", time_adjust=0):
     moves = []
     clock_ms = st_ms = asked_at = None
     moves_per_control = 40
+    level_moves = 0  # the moves per control that the level gives, 0 without one
+    increment_ms = 0
     go_bonus_ms = 0
     depth = 0
+    game = 0
+    played = 0  # the engine's moves in this game
+    plies = 0  # both sides' moves since the game's first position
+    black_first = False  # that position has Black to move
     for raw in log_text.splitlines():
         m = LOG_LINE.match(raw)
         if not m or m.group(3) != label:
@@ -185,6 +218,9 @@ def time_use(log_text, label="first", time_adjust=0):
         if direction == ">":
             if text == "new":
                 clock_ms, st_ms, asked_at, go_bonus_ms = None, None, None, 0
+                game, played, plies, black_first = game + 1, 0, 0, False
+            elif words[0] == "setboard":
+                plies, black_first = 0, len(words) > 2 and words[2] == "b"
             elif words[0] == "time":
                 go_bonus_ms = 0  # a new share replaces what go added to the last one
                 try:
@@ -196,11 +232,16 @@ def time_use(log_text, label="first", time_adjust=0):
             elif words[0] == "level":
                 st_ms, clock_ms = None, None
                 if len(words) > 1 and words[1].isdigit():
-                    moves_per_control = int(words[1])
+                    moves_per_control = level_moves = int(words[1])
+                    increment = level_increment_ms(words)
+                    if increment is not None:
+                        increment_ms = increment
             elif text == "go" or COORDINATE_WORD.match(text) or words[0] == "usermove":
                 # (through polyglot the GUI's moves come as usermove lines)
                 if text == "go":
                     go_bonus_ms = 2 * moves_per_control
+                else:
+                    plies += 1
                 asked_at, depth = stamp, 0
             elif text == "force":
                 asked_at = None
@@ -209,9 +250,16 @@ def time_use(log_text, label="first", time_adjust=0):
             if thinking:
                 depth = max(depth, int(thinking.group(1)))
             elif text.startswith("move "):
-                rules = (clock_ms, st_ms, time_adjust, go_bonus_ms)
+                # xboard counts a game begun by Black as if White had moved before it.
+                counted = plies // 2 + (1 if black_first and plies % 2 == 1 else 0)
+                left = level_moves - counted % level_moves if level_moves else 0
+                plies += 1
+                rules = (clock_ms, st_ms, time_adjust, go_bonus_ms, increment_ms, left)
+                played += 1
                 moves.append({"ms": stamp - asked_at, "clock": clock_ms, "depth": depth,
-                              "budget": budget_ms(*rules), "hard_limit": hard_limit_ms(*rules)})
+                              "budget": budget_ms(*rules), "hard_limit": hard_limit_ms(*rules),
+                              "game": game, "number": played, "moves_left": left,
+                              "increment": increment_ms})
                 asked_at = None
     return moves
 

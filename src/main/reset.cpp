@@ -100,6 +100,7 @@ void ResetSearchState() {
     searchElapsed         = 0;
     searchDeadline        = 0;
     searchStartTime       = 0;
+    ApplyLevelCommand(); // no level: sudden death without increment
     Zero(historyTable);
     ResetSearchStats();
     nodeLimit      = kNoNodeLimit;

@@ -5,6 +5,8 @@
 
 #include "base/platform.h"
 #include "base/settings.h"
+#include "position/board.h"
+#include "position/move.h"
 
 namespace quorvel {
 
@@ -18,6 +20,9 @@ double       searchStartTime;
 BudgetSource budgetSource = BudgetSource::kNone;
 int32_t      fixedMoveTimeMs;
 int64_t      clockLeftMs = -1;
+int64_t      incrementMs;
+int32_t      levelMoves;
+int32_t      movesToGo;
 
 namespace {
 
@@ -29,6 +34,20 @@ constexpr int64_t kMoveTimeMarginDivisor = 10;
 
 int32_t moveTimeMs;                         // the time per move that the last st gave
 int64_t pendingHardDeadline = kNoHardLimit; // this search's hard deadline, set when armed
+int64_t iterationReach = kNoHardLimit; // NowMs by which a new iteration must be expected to end
+int64_t lastIterationEnd;              // NowMs at the end of the last iteration (or the start)
+int64_t lastIterationMs;               // how long the last complete iteration took, -1 none
+int64_t previousIterationMs;           // and the one before it, -1 none
+
+// The share of the clock before the hard limit bounds it: the time command's share,
+// raised to the clock over the moves left plus a margin, plus most of the increment.
+int64_t ClockShareMs() {
+    int64_t       share = moveTimeBudget;
+    const int32_t left  = MovesLeftInControl();
+    if (left > 0 && clockLeftMs > 0)
+        share = std::max(share, clockLeftMs / (int64_t(left) + kMovesToGoMargin));
+    return share + incrementMs * kIncrementUseNumerator / kIncrementUseDenominator;
+}
 
 } // namespace
 
@@ -38,12 +57,15 @@ int32_t ClampBudget(int64_t ms) {
     return int32_t(ms);
 }
 
+// The level's control (moves per control, increment) stays: xboard sends level once
+// for a match and a new game keeps it.
 void ResetTimeControl() {
     moveTimeBudget  = kDefaultBudget;
     budgetSource    = BudgetSource::kNone;
     fixedMoveTimeMs = 0;
     moveTimeMs      = 0;
     clockLeftMs     = -1;
+    movesToGo       = 0;
 }
 
 // The clock is recorded in every case. While a time per move is in force, the GUI's
@@ -86,9 +108,12 @@ void ApplyAnalyzeBudget() {
 
 // A new time control ends the time per move; the budget in force is kept, and the
 // clock of the earlier control no longer tells what is left.
-void ApplyLevelCommand() {
+void ApplyLevelCommand(const ClockControl& control) {
     fixedMoveTimeMs = 0;
     clockLeftMs     = -1;
+    levelMoves      = std::max<int32_t>(control.movesPerControl, 0);
+    incrementMs     = std::max<int64_t>(control.incrementMs, 0);
+    movesToGo       = std::max<int32_t>(control.movesToGo, 0);
 }
 
 void ApplyGoCommand() {
@@ -121,20 +146,47 @@ void RestoreTimeControl(const TimeControlState& state) {
     clockLeftMs     = state.clockLeftMs;
 }
 
-// From the clock: at most kOverrunFactor times the budget, and never more than a
-// third of what is left, less the GUI's delay (the move overhead). From a time per
-// move: that time less a margin, at least the move overhead, and less than the whole
-// clock when the GUI reported one (under st the GUI's clock holds the move's own time,
-// so all of it may be used). The soft deadline never outlasts the hard limit once that
-// is armed, so every budget leaves the overhead free.
+// The side to move has played half the plies since the game's first position (the
+// position set up, or the start). xboard counts a game that begins with Black to move
+// as if White had moved before it: White's controls then end one move earlier.
+int32_t MovesLeftInControl() {
+    if (movesToGo > 0) return movesToGo;
+    if (levelMoves <= 0) return 0;
+    int32_t played = int32_t(pathLength / 2);
+    if (sideToMove == kWhite && pathLength % 2 == 1) ++played;
+    return levelMoves - played % levelMoves;
+}
+
+int64_t SearchBudgetMs() {
+    if (budgetSource != BudgetSource::kClock) return moveTimeBudget;
+    return std::min(ClockShareMs(), HardLimitMs());
+}
+
+// From the clock: at most kOverrunFactor times the share, and never more than four
+// fifths of the clock, less the GUI's delay (the move overhead) in every case. When the moves to
+// the control are not known, the clock after the move with its increment keeps two thirds of what
+// it was (without an increment: never more than a third of the clock); when they are, at most
+// kOverrunFactor times the clock over the moves left plus the margin, which leaves the later moves
+// theirs, while the last move before the control may use most of what the control would otherwise
+// leave unused. From a time per move: that time less a margin of at least the move overhead, and
+// less than the whole clock (less the overhead) when the GUI reported one (under st the GUI's clock
+// holds the move's own time, so all of it may be used).
 int64_t HardLimitMs() {
     int64_t       limit    = kNoHardLimit;
     const int64_t overhead = std::max<int64_t>(settings.moveOverhead, 0);
     switch (budgetSource) {
     case BudgetSource::kNone: // the default budget, as a clock's share
     case BudgetSource::kClock:
-        limit = kOverrunFactor * int64_t(moveTimeBudget);
-        if (clockLeftMs >= 0) limit = std::min(limit, clockLeftMs / kClockShareDivisor - overhead);
+        limit = kOverrunFactor * ClockShareMs();
+        if (clockLeftMs >= 0) {
+            const int32_t left  = MovesLeftInControl();
+            const int64_t spare = left == 0
+                ? clockLeftMs / kClockShareDivisor
+                : kOverrunFactor * (clockLeftMs / (int64_t(left) + kMovesToGoMargin));
+            limit               = std::min(limit, spare + incrementMs - overhead);
+            limit               = std::min(
+                              limit, clockLeftMs * kClockUseNumerator / kClockUseDenominator - overhead);
+        }
         break;
     case BudgetSource::kMoveTime:
         limit = moveTimeMs
@@ -148,15 +200,41 @@ int64_t HardLimitMs() {
 }
 
 void StartSearchClock() {
-    const int64_t now   = NowMs();
-    const int64_t limit = HardLimitMs();
-    searchDeadline      = now + moveTimeBudget;
-    pendingHardDeadline = limit == kNoHardLimit ? kNoHardLimit : now + limit;
-    searchHardDeadline  = kNoHardLimit;
+    const int64_t now    = NowMs();
+    const int64_t limit  = HardLimitMs();
+    const int64_t budget = SearchBudgetMs();
+    searchDeadline       = now + budget;
+    pendingHardDeadline  = limit == kNoHardLimit ? kNoHardLimit : now + limit;
+    searchHardDeadline   = kNoHardLimit;
+    iterationReach       = budgetSource == BudgetSource::kClock
+              ? now + std::min(limit, kIterationReachFactor * std::max<int64_t>(budget, 0))
+              : kNoHardLimit;
+    lastIterationEnd     = now;
+    lastIterationMs = previousIterationMs = -1;
 }
 
 void StartOpenSearchClock() {
-    searchDeadline = pendingHardDeadline = searchHardDeadline = kNoHardLimit;
+    searchDeadline = pendingHardDeadline = searchHardDeadline = iterationReach = kNoHardLimit;
+    lastIterationEnd                                                           = NowMs();
+    lastIterationMs = previousIterationMs = -1;
+}
+
+void NoteIterationEnd() {
+    const int64_t now   = NowMs();
+    previousIterationMs = lastIterationMs;
+    lastIterationMs     = now - lastIterationEnd;
+    lastIterationEnd    = now;
+}
+
+int64_t ExpectedIterationMs(int64_t lastMs, int64_t previousMs) {
+    const int64_t last = std::max<int64_t>(lastMs, 1);
+    if (previousMs < kMeasurableIterationMs) return last * kDefaultGrowth;
+    return std::clamp(last * last / previousMs, last * kMinGrowth, last * kMaxGrowth);
+}
+
+bool NextIterationFits() {
+    if (iterationReach == kNoHardLimit || lastIterationMs < 0) return true;
+    return NowMs() + ExpectedIterationMs(lastIterationMs, previousIterationMs) <= iterationReach;
 }
 
 void ArmHardLimit() {

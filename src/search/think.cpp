@@ -359,6 +359,7 @@ int Iterate(int first, int limit, int16_t& score) {
             SearchRootMoves(d, score, lastValue);
         // Elapsed time, the best move's history bonus, a lost score.
         searchElapsed = ElapsedSeconds();
+        NoteIterationEnd();
         if (!(rootMoves[0].flags & kFlagCapture)) RewardHistory(sideToMove, rootMoves[0], d);
         if (!analyzeMode && score <= kLostThreshold) {
             if (settings.showThinking)
@@ -366,8 +367,10 @@ int Iterate(int first, int limit, int16_t& score) {
             stopSearch = 1;
             return d;
         }
-        // The clock, and what the front end asked for meanwhile
-        if (DeadlineReached()) stopSearch = 1;
+        // The clock, and what the front end asked for meanwhile. Under a clock the
+        // next iteration must also be expected to end in time: one that the hard limit
+        // cuts is mostly lost work, and the move is better played now.
+        if (DeadlineReached() || !NextIterationFits()) stopSearch = 1;
         if (!stopSearch) {
             completedDepth = d;
             NoteIterationComplete();

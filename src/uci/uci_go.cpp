@@ -170,9 +170,10 @@ int8_t ApplyGoLimits(const GoLimits& limits) {
         ApplyAnalyzeBudget();
         return int8_t(ApplyMateLimit(limits, kAnalysisDepth));
     }
-    // Each go brings its own control: a time per move of an earlier go ends here.
-    ApplyLevelCommand();
+    // Each go brings its own control: a time per move of an earlier go ends here, and
+    // the side to move's increment and the moves to go are those of this go.
     const int32_t own = sideToMove == kWhite ? limits.wtime : limits.btime;
+    ApplyLevelCommand({ 0, sideToMove == kWhite ? limits.winc : limits.binc, limits.movestogo });
     if (limits.ponder)
         ApplyAnalyzeBudget(); // until the hit
     else if (limits.movetime != kNoLimit)

@@ -1,6 +1,9 @@
 #include "xboard/time_words.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/platform.h"
 #include "base/settings.h"
@@ -19,11 +22,27 @@ bool OnTime(const char* line) {
     return true;
 }
 
+// level MPS BASE INC: the moves per control, the base time in minutes (of xboard's
+// minutes:seconds the minutes are kept) and the increment in seconds, which may have a
+// fraction (xboard sends 0.1). The words are read in order until one does not parse;
+// what is not read keeps its value.
 bool OnLevel(const char* line) {
-    int32_t* targets[3] = { &settings.movesPerControl, &engineClock, &clockIncrement };
-    ReadNumbers(line, targets, 3);
+    char        words[3][kLineBufferSize];
+    const char* p = AfterFirstWord(line);
+    for (char* word : words) p = NextWord(p, word);
+    ClockControl control { levelMoves, incrementMs, 0 };
+    if (ParseInt(words[0], settings.movesPerControl)) {
+        control.movesPerControl = settings.movesPerControl;
+        char*        end        = words[2];
+        const double seconds    = ParseInt(words[1], engineClock) ? std::strtod(words[2], &end) : 0;
+        if (end != words[2] && std::isfinite(seconds)) {
+            const double ms     = std::clamp(seconds * kMsPerSecond, 0.0, double(INT32_MAX));
+            control.incrementMs = int64_t(ms);
+            clockIncrement      = int32_t(ms / kMsPerSecond);
+        }
+    }
     NoteEarlySetting(clockSetEarly);
-    ApplyLevelCommand();
+    ApplyLevelCommand(control);
     return true;
 }
 

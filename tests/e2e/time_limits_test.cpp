@@ -70,6 +70,13 @@ std::vector<ClockCase> ClockCases() {
     cases.push_back({ "st_5", 0, "st 5\n", 4900, 2500 });
     cases.push_back({ "st_1_as_xboard_sends_it", 0, "st 1\ntime 100\notim 100\n", 900, 500 });
     cases.push_back({ "st_5_with_a_2_s_clock", 0, "st 5\ntime 200\n", 1950, 975 });
+    // The level's increment and moves per control raise the share: 1 s + 1 s gives
+    // three quarters of the increment, held to four fifths of the clock less 50 ms;
+    // 40 moves in 5 s the clock over 42 moves, three times that less 50 ms as the hard
+    // limit.
+    cases.push_back({ "level_increment", 0, "level 0 0:01 1\ntime 100\notim 100\n", 750, 0 });
+    cases.push_back(
+        { "level_moves_per_control", 0, "level 40 0:05 0\ntime 500\notim 500\n", 307, 0 });
     // Depths past the signed byte: the clock that xboard sends beside them ends them.
     for (const int depth : { 127, 128, 200, 255 })
         cases.push_back({ "sd_" + std::to_string(depth), 0,

@@ -29,15 +29,15 @@ TEST_F(UciGo, LimitsTakeTheXboardClockPaths) {
     };
     const GoCase kCases[] = {
         { "movetime 2000", [] { ApplyMoveTimeCommand(2000); }, 80, kNoNodeLimit },
-        { "wtime 90000 btime 45000 winc 100 binc 100",
+        { "wtime 90000 btime 45000 winc 100 binc 200",
             [] {
-                ApplyLevelCommand();
+                ApplyLevelCommand({ 0, 200, 0 });
                 ApplyTimeCommand(4500);
             },
             80, kNoNodeLimit },
         { "btime 1234 wtime 99999 movestogo 12",
             [] {
-                ApplyLevelCommand();
+                ApplyLevelCommand({ 0, 0, 12 });
                 ApplyTimeCommand(123);
             },
             80, kNoNodeLimit },
@@ -66,12 +66,14 @@ TEST_F(UciGo, LimitsTakeTheXboardClockPaths) {
         const int32_t      expected  = moveTimeBudget;
         const BudgetSource source    = budgetSource;
         const int64_t      hardLimit = HardLimitMs();
+        const int64_t      budget    = SearchBudgetMs();
         moveTimeBudget               = -1;
         budgetSource                 = BudgetSource::kNone;
         EXPECT_EQ(ApplyGoLimits(ReadGoLimits(c.words)), c.depth);
         EXPECT_EQ(moveTimeBudget, expected);
         EXPECT_EQ(budgetSource, source);
         EXPECT_EQ(HardLimitMs(), hardLimit);
+        EXPECT_EQ(SearchBudgetMs(), budget);
         EXPECT_EQ(nodeLimit, c.nodes);
     }
     nodeLimit = kNoNodeLimit;

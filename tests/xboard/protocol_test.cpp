@@ -581,10 +581,14 @@ TEST_F(ProtocolCommands, TimeLimits) {
         { "st under xboard", 0, { "st 1", "time 100" }, 900, true },
         { "st bounded by the clock", 0, { "st 5", "time 200" }, 1950, true },
         { "st with an empty clock", 0, { "st 5", "time 0" }, 0, true },
-        { "st then level: the clock again", 0, { "st 1", "level 40 5 0", "time 3000" }, 900, true },
+        { "st then level: the clock over 40 moves and 2", 0,
+            { "st 1", "level 40 5 0", "time 3000" }, 3 * (30000 / 42) - 50, true },
         { "st 0 gives no time, and still searches", 0, { "st 0" }, 0, true },
         { "sd", 0, { "time 3000", "sd 4" }, kNone, false },
         { "sd then time", 0, { "sd 4", "time 3000" }, 900, true },
+        { "level with an increment", 0, { "level 0 2 1", "time 12000" }, 3 * (1200 + 750), true },
+        { "level with moves per control", 0, { "level 40 1 0", "time 6000" }, 3 * (60000 / 42) - 50,
+            true },
     };
     for (const Row& row : rows) {
         CaptureStdout(ResetEngineState);
@@ -611,10 +615,20 @@ TEST_F(ProtocolCommands, LevelReadsItsNumbers) {
     EXPECT_EQ(settings.movesPerControl, 12);
     EXPECT_EQ(engineClock, 500);
     EXPECT_EQ(clockIncrement, 7);
-    Lines({ "level 40 0:30 3" }); // minutes:seconds: the base stops at the colon
+    Lines({ "level 40 0:30 3" }); // minutes:seconds: the base keeps the minutes
     EXPECT_EQ(settings.movesPerControl, 40);
     EXPECT_EQ(engineClock, 0);
-    EXPECT_EQ(clockIncrement, 7);
+    EXPECT_EQ(clockIncrement, 3);
+    EXPECT_EQ(incrementMs, 3000);
+    Lines({ "level 0 0:02 0.1" }); // a fraction of a second, as xboard sends it
+    EXPECT_EQ(levelMoves, 0);
+    EXPECT_EQ(clockIncrement, 0);
+    EXPECT_EQ(incrementMs, 100);
+    Lines({ "level 40 2 nan" }); // no increment read: the one in force stays
+    EXPECT_EQ(levelMoves, 40);
+    EXPECT_EQ(incrementMs, 100);
+    Lines({ "level 0 2 -1" });
+    EXPECT_EQ(incrementMs, 0);
 }
 
 TEST_F(ProtocolCommands, SidesAndCounts) {
