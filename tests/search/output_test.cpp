@@ -269,10 +269,19 @@ TEST(SearchClock, WallClockAndElapsedTime) {
     EXPECT_NEAR(s * 1000, double(ms), 60000.0); // the same clock, read twice
     searchStartTime = WallSeconds();
     EXPECT_GE(ElapsedSeconds(), 0.0);
-    searchDeadline = NowMs() - 1;
+    // Every search leaves its hard deadline armed: this test sets both deadlines
+    // itself, so that it does not depend on the searches run before it.
+    const int64_t farAhead = NowMs() + 3600 * 1000;
+    searchHardDeadline     = kNoHardLimit;
+    searchDeadline         = NowMs() - 1;
     EXPECT_TRUE(DeadlineReached());
-    searchDeadline = NowMs() + 3600 * 1000;
+    searchDeadline = farAhead;
     EXPECT_FALSE(DeadlineReached());
+    EXPECT_FALSE(HardLimitReached());
+    searchHardDeadline = NowMs() - 1;
+    EXPECT_TRUE(DeadlineReached());
+    EXPECT_TRUE(HardLimitReached());
+    searchHardDeadline = kNoHardLimit;
 }
 
 TEST(SearchClock, BudgetCommands) {
