@@ -136,6 +136,9 @@ TEST(BookPlay, UciOffersTheBookAndUsesItOnTheClock) {
         { { "-book", book.Path() }, "go depth 2 wtime 30000 btime 30000\n", false },
         { { "-book", book.Path() }, "go movetime 200\n", false },
         { { "-book", book.Path() }, "go nodes 5000 wtime 30000 btime 30000\n", false },
+        // The host's own root moves or mate search ask for a search, not the book's d2d4.
+        { { "-book", book.Path() }, "go wtime 30000 btime 30000 searchmoves e2e4\n", false },
+        { { "-book", book.Path() }, "go mate 1 wtime 30000 btime 30000\n", false },
     };
     for (const auto& c : cases) {
         const std::string out = RunEngine("uci\n" + c.commands.substr(0, c.commands.rfind("go"))
