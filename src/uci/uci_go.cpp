@@ -60,11 +60,13 @@ bool ReadNumberWord(std::istringstream& in, int64_t& value) {
 
 // A go that plays a game move on the side to move's clock, with no other limit,
 // may take its move from the book; a fixed time, depth or node count asks for a
-// search, and so do analysis and pondering.
+// search, and so do a mate to find, a list of root moves (the book's move may lie
+// outside it), analysis and pondering.
 bool GoMayUseBook(const GoLimits& limits) {
     const int32_t own = sideToMove == kWhite ? limits.wtime : limits.btime;
     return !limits.infinite && !limits.ponder && own != kNoLimit && limits.movetime == kNoLimit
-        && limits.depth == kNoLimit && limits.nodes == kNoLimit;
+        && limits.depth == kNoLimit && limits.nodes == kNoLimit && limits.mate == kNoLimit
+        && limits.searchMoves.empty();
 }
 
 int16_t goScore; // the score of the go's search, from its start to its end
