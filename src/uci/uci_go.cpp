@@ -60,8 +60,8 @@ bool ReadNumberWord(std::istringstream& in, int64_t& value) {
 
 // A go that plays a game move on the side to move's clock, with no other limit,
 // may take its move from the book; a fixed time, depth or node count asks for a
-// search, and so do analysis, pondering, a mate search and the host's own root moves
-// (the book's move may be none of them).
+// search, and so do a mate to find, a list of root moves (the book's move may lie
+// outside it), analysis and pondering.
 bool GoMayUseBook(const GoLimits& limits) {
     const int32_t own = sideToMove == kWhite ? limits.wtime : limits.btime;
     return !limits.infinite && !limits.ponder && own != kNoLimit && limits.movetime == kNoLimit

@@ -109,7 +109,8 @@ TEST(BookPlay, AnUnusableFileLeavesTheEngineWithoutABook) {
 }
 
 // Under UCI the book is offered as OwnBook and Book File; a go on the clock alone takes
-// its move from the book, one with a depth, a time per move or a node count searches.
+// its move from the book, one with a depth, a time per move, a node count, a mate to
+// find or a list of root moves searches.
 TEST(BookPlay, UciOffersTheBookAndUsesItOnTheClock) {
     const BookFile    book(StartBook());
     const std::string best     = "*book_best 1\n";
@@ -136,9 +137,8 @@ TEST(BookPlay, UciOffersTheBookAndUsesItOnTheClock) {
         { { "-book", book.Path() }, "go depth 2 wtime 30000 btime 30000\n", false },
         { { "-book", book.Path() }, "go movetime 200\n", false },
         { { "-book", book.Path() }, "go nodes 5000 wtime 30000 btime 30000\n", false },
-        // The host's own root moves or mate search ask for a search, not the book's d2d4.
+        { { "-book", book.Path() }, "go wtime 30000 btime 30000 mate 2\n", false },
         { { "-book", book.Path() }, "go wtime 30000 btime 30000 searchmoves e2e4\n", false },
-        { { "-book", book.Path() }, "go mate 1 wtime 30000 btime 30000\n", false },
     };
     for (const auto& c : cases) {
         const std::string out = RunEngine("uci\n" + c.commands.substr(0, c.commands.rfind("go"))
