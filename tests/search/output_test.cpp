@@ -292,7 +292,9 @@ TEST(SearchClock, BudgetCommands) {
     } times[] = { { 70, 30000, 10000 }, { 0, 30000, 3000 }, { 60, 30000, 7500 }, { 60, 39, 0 },
         { 99, 2147483647, 2147483647 } };
     for (const TimeCase& t : times) {
+        // No time per move of an earlier test is in force: it would hold the budget.
         ResetSettings();
+        ResetTimeControl();
         settings.timeAdjust = t.timeAdjust;
         moveTimeBudget      = 1;
         ApplyTimeCommand(t.centiseconds);
