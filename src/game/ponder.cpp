@@ -43,16 +43,6 @@ struct OpenPonder {
 PonderPosition noted;
 OpenPonder     ponder;
 
-// Whether the move is one of the legal moves of the position on the board.
-bool IsLegalHere(const Move& m) {
-    Move*         list  = nullptr;
-    const uint8_t count = GenerateMoves(list);
-    bool          legal = false;
-    for (int i = 0; i < count && !legal; ++i) legal = list[i] == m;
-    ReleaseMoveList(list);
-    return legal;
-}
-
 void Drop() {
     DropSearch();
     ponder.open = ponder.hit = false;
@@ -75,7 +65,7 @@ void Ponder() {
     Drop();
     const Move reply = expectedReply;
     if (reply.from == kNoSquare || !PositionIsPlayable() || pathLength + 1 >= kMaxGamePly
-        || !IsLegalHere(reply))
+        || !IsLegalMove(reply))
         return;
     const CensusState before = SaveCensusState();
     MakeMove(reply);

@@ -610,4 +610,13 @@ uint8_t GenerateCaptures(Move*& list) {
     return Finish(start, out, list);
 }
 
+bool IsLegalMove(const Move& m) {
+    Move*         list  = nullptr;
+    const uint8_t count = GenerateMoves(list);
+    bool          legal = false;
+    for (int i = 0; i < count && !legal; ++i) legal = list[i] == m;
+    ReleaseMoveList(list);
+    return legal;
+}
+
 } // namespace quorvel

@@ -26,4 +26,10 @@ bool AttackedByBitboards(Square sq, uint8_t colour);
 // king attacked along any line once both pawns have left their squares.
 bool EnPassantIsLegal(Square from, Square to);
 
+// Whether m is one of the legal moves of the side to move: the generator's list is
+// formed, searched and given back (refreshing the check and pin records, as every
+// generation does). For the lines that the search did not make itself (a variation
+// replayed, an expected reply), not for the search's own nodes.
+bool IsLegalMove(const Move& m);
+
 } // namespace quorvel

@@ -141,15 +141,6 @@ void FreePath(PathMove* chain) {
 }
 
 namespace {
-bool IsLegalHere(const Move& m) {
-    Move*         list  = nullptr;
-    const uint8_t count = GenerateMoves(list);
-    bool          legal = false;
-    for (int i = 0; i < count && !legal; ++i) legal = list[i] == m;
-    ReleaseMoveList(list);
-    return legal;
-}
-
 // What replaying a line changes besides the board: the check and pin records and the
 // counters that the statistics report, which generating moves sets, and the order of
 // the piece lists, in which taking back a capture puts the piece back last (the order
@@ -197,7 +188,7 @@ void CutAtIllegalMove(PathMove*& chain) {
     SaveReplayState(saved);
     int        made = 0;
     PathMove** link = &chain;
-    while (*link != nullptr && pathLength + 1 < kPlyStackSize && IsLegalHere((*link)->move)) {
+    while (*link != nullptr && pathLength + 1 < kPlyStackSize && IsLegalMove((*link)->move)) {
         MakeMove((*link)->move);
         ++made;
         link = &(*link)->next;
