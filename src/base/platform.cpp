@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/memory_marks.h"
 #include "base/report.h"
 
 #include <sys/mman.h>
@@ -112,14 +113,6 @@ void EndProcess() {
 namespace {
 
 constexpr size_t kHugePageBytes = size_t(2) << 20;
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QUORVEL_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUORVEL_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 size_t RoundedToHugePages(size_t bytes) {
     return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
