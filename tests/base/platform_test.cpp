@@ -5,19 +5,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/memory_marks.h"
 #include "base/platform.h"
 
 namespace quorvel::test {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef QUORVEL_ADDRESS_SANITIZER
 constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 #else
 constexpr bool kAddressSanitizer = false;
 #endif

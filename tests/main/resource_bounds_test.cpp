@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/line_reader.h"
+#include "base/memory_marks.h"
 #include "base/platform.h"
 #include "base/settings.h"
 #include "game/engine_turn.h"
@@ -216,14 +217,8 @@ TEST_F(ResourceBounds, TableSizeIsClampedAboveAndRefusedBelow) {
     EXPECT_NE(out.find("\nERROR: nrTtBits must be at least 7.\n"), std::string::npos) << out;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef QUORVEL_ADDRESS_SANITIZER
 constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 #else
 constexpr bool kAddressSanitizer = false;
 #endif
