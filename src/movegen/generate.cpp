@@ -508,6 +508,156 @@ uint8_t Finish(Move* start, Move* end, Move*& list) {
     return uint8_t(count);
 }
 
+// Counting the legal moves without writing them (perft's last ply). The own pieces
+// are taken from the bitboards, and each piece's destinations form a set whose size
+// is its number of moves: the order of generation does not matter for a count.
+
+inline constexpr int      kRankStep   = 8;    // bit numbers to the square one rank up
+inline constexpr Bitboard kFirstRank  = 0xFF; // the bit squares of rank 1
+inline constexpr Bitboard kThirdRank  = kFirstRank << (2 * kRankStep);
+inline constexpr Bitboard kSixthRank  = kFirstRank << (5 * kRankStep);
+inline constexpr Bitboard kEighthRank = kFirstRank << (7 * kRankStep);
+static_assert(kSecondRank == kFirstRank << kRankStep && kSeventhRank == kSixthRank << kRankStep);
+inline constexpr int kPromotionChoices = 4; // queen, knight, rook, bishop
+inline constexpr int kLastBit          = kBitSquares - 1;
+
+// The number of squares in a set. The build targets every x86-64, whose first models
+// lack a population count instruction, and the library routine the compiler would call
+// in its place costs a call: the bits are added in pairs, nibbles and bytes instead.
+inline constexpr Bitboard kPairBits      = 0x5555555555555555; // the low bit of each pair
+inline constexpr Bitboard kNibbleHalves  = 0x3333333333333333; // the low two bits of each nibble
+inline constexpr Bitboard kByteHalves    = 0x0F0F0F0F0F0F0F0F; // the low nibble of each byte
+inline constexpr Bitboard kEveryByte     = 0x0101010101010101; // the low bit of each byte
+inline constexpr int      kTopByteOffset = 56;
+[[gnu::always_inline]] inline int SquareCount(Bitboard b) {
+    b = b - ((b >> 1) & kPairBits);
+    b = (b & kNibbleHalves) + ((b >> 2) & kNibbleHalves);
+    b = (b + (b >> 4)) & kByteHalves;
+    return int((b * kEveryByte) >> kTopByteOffset);
+}
+
+// The squares a slider on bit square b reaches along line Line: the empty squares up to
+// the first piece and that piece's square. The ray of the line's last square is empty,
+// so that square stands in for the first piece when there is none.
+template <int Line> [[gnu::always_inline]] inline Bitboard LineReach(int b, Bitboard occupied) {
+    const Bitboard ray      = lineRays[b][Line];
+    const Bitboard blockers = ray & occupied;
+    const int      first = RayAscends(Line) ? std::countr_zero(blockers | (Bitboard(1) << kLastBit))
+                                            : kLastBit - std::countl_zero(blockers | 1);
+    return ray ^ lineRays[first][Line];
+}
+
+Bitboard DiagonalReach(int b, Bitboard occupied) {
+    return LineReach<0>(b, occupied) | LineReach<1>(b, occupied) | LineReach<2>(b, occupied)
+        | LineReach<3>(b, occupied);
+}
+Bitboard OrthogonalReach(int b, Bitboard occupied) {
+    return LineReach<kRayDirections>(b, occupied) | LineReach<kRayDirections + 1>(b, occupied)
+        | LineReach<kRayDirections + 2>(b, occupied) | LineReach<kRayDirections + 3>(b, occupied);
+}
+
+// The pawn moves of the pawns of own onto the squares of allowed: single and double
+// pushes onto empty squares, captures of the pieces of prey, each promotion counted
+// four times.
+int CountPawnMoves(Bitboard pawns, uint8_t own, Bitboard empty, Bitboard prey, Bitboard allowed) {
+    const bool     white   = own == kWhite;
+    const Bitboard last    = white ? kEighthRank : kFirstRank;
+    const Bitboard single  = (white ? pawns << kRankStep : pawns >> kRankStep) & empty;
+    const Bitboard twice   = single & (white ? kThirdRank : kSixthRank);
+    const Bitboard doubles = (white ? twice << kRankStep : twice >> kRankStep) & empty & allowed;
+    const Bitboard pushes  = single & allowed;
+    const Bitboard right
+        = white ? (pawns & ~kFileH) << kLongDiagonalStep : (pawns & ~kFileH) >> kShortDiagonalStep;
+    const Bitboard left
+        = white ? (pawns & ~kFileA) << kShortDiagonalStep : (pawns & ~kFileA) >> kLongDiagonalStep;
+    const Bitboard takesRight = right & prey & allowed;
+    const Bitboard takesLeft  = left & prey & allowed;
+    const int      moves      = SquareCount(pushes) + SquareCount(doubles) + SquareCount(takesRight)
+        + SquareCount(takesLeft);
+    const int promotions = SquareCount(pushes & last) + SquareCount(takesRight & last)
+        + SquareCount(takesLeft & last);
+    return moves + (kPromotionChoices - 1) * promotions;
+}
+
+// The en-passant captures, with the tests of PawnCaptureMoves.
+int CountEnPassant(uint8_t own, Square ep) {
+    const uint8_t enemy = Opponent(own);
+    if (board[pawnPushTargets[enemy][ep][0]] != Piece(enemy | kPawn)) return 0;
+    int n = 0;
+    for (Bitboard bb
+         = PawnAttacks(squareBits[ep], enemy) & kindBits[KindSlot(kPawn)] & colourBits[own];
+         bb; bb &= bb - 1) {
+        const Square q = SquareOfBit(std::countr_zero(bb));
+        if (Allowed(pinDirection[q], int16_t(ep - q)) && EnPassantIsLegal(q, ep)) ++n;
+    }
+    return n;
+}
+
+// The king's moves not in check, castling included, with the tests of KingMoves.
+int CountKingMoves(Square k, uint8_t own, Bitboard occupied) {
+    const Attackers enemy   = AttackersOf(Opponent(own));
+    const Bitboard  stepped = StepAttacks(enemy);
+    int             n       = 0;
+    for (Bitboard bb = kingBits[BitOf(k)] & ~colourBits[own]; bb; bb &= bb - 1) {
+        const int bit = std::countr_zero(bb);
+        n += !((stepped >> bit) & 1) && !SlidersReach(bit, occupied, enemy);
+    }
+    const uint8_t rights = castleRights[pathLength];
+    const bool    white  = own == kWhite;
+    const Square  f = white ? kF1 : kF8, g = white ? kG1 : kG8;
+    const Square  d = white ? kD1 : kD8, c = white ? kC1 : kC8, bsq = white ? kB1 : kB8;
+    if ((rights & (white ? kWhiteShort : kBlackShort)) && board[f] == kEmpty && board[g] == kEmpty
+        && !AttackedOn(f, occupied, stepped, enemy) && !AttackedOn(g, occupied, stepped, enemy))
+        ++n;
+    if ((rights & (white ? kWhiteLong : kBlackLong)) && board[bsq] == kEmpty && board[c] == kEmpty
+        && board[d] == kEmpty && !AttackedOn(d, occupied, stepped, enemy)
+        && !AttackedOn(c, occupied, stepped, enemy))
+        ++n;
+    return n;
+}
+
+// The moves when not in check. A pinned piece moves only along the ray from its king
+// through it, which holds every square between the king and the pinner and the pinner.
+int CountQuietPosition(uint8_t own) {
+    const uint8_t  enemy     = Opponent(own);
+    const Bitboard mine      = colourBits[own];
+    const Bitboard occupied  = OccupiedBits();
+    const Bitboard reachable = ~mine;
+    const Square   k         = kingSquare[own];
+    const int      kb        = BitOf(k);
+    const Square   ep        = epSquare[pathLength];
+    Bitboard       pinned    = 0;
+    for (int i = 0; i < pinnedCount; ++i) pinned |= squareBits[pinnedSquares[i]];
+
+    const Bitboard pawns = kindBits[KindSlot(kPawn)] & mine;
+    const Bitboard prey  = colourBits[enemy] & ~squareBits[ep];
+    int            n     = CountPawnMoves(pawns & ~pinned, own, ~occupied, prey, ~Bitboard(0));
+    for (Bitboard bb = kindBits[KindSlot(kKnight)] & mine & ~pinned; bb; bb &= bb - 1)
+        n += SquareCount(knightBits[std::countr_zero(bb)] & reachable);
+    const Bitboard queens = kindBits[KindSlot(kQueen)];
+    for (Bitboard bb = (kindBits[KindSlot(kBishop)] | queens) & mine & ~pinned; bb; bb &= bb - 1)
+        n += SquareCount(DiagonalReach(std::countr_zero(bb), occupied) & reachable);
+    for (Bitboard bb = (kindBits[KindSlot(kRook)] | queens) & mine & ~pinned; bb; bb &= bb - 1)
+        n += SquareCount(OrthogonalReach(std::countr_zero(bb), occupied) & reachable);
+    // Pinned pieces, along their pin rays (a pinned knight never moves)
+    for (Bitboard bb = pinned; bb; bb &= bb - 1) {
+        const int      b     = std::countr_zero(bb);
+        const Bitboard ray   = lineRays[kb][pairLine[kb][b]];
+        const Piece    p     = board[SquareOfBit(b)];
+        Bitboard       reach = 0;
+        if (p & kPawn) {
+            n += CountPawnMoves(Bitboard(1) << b, own, ~occupied, prey, ray);
+            continue;
+        }
+        if (p & kDiagonalMover) reach |= DiagonalReach(b, occupied);
+        if (p & kOrthogonalMover) reach |= OrthogonalReach(b, occupied);
+        n += SquareCount(reach & ray & reachable);
+    }
+    if (ep != kNoEnPassant) n += CountEnPassant(own, ep);
+    // An edited position may lack a king (and then has no pins)
+    return k == kNoSquare ? n : n + CountKingMoves(k, own, occupied);
+}
+
 } // namespace
 
 bool AttackedByBitboards(Square sq, uint8_t colour) {
@@ -608,6 +758,22 @@ uint8_t GenerateCaptures(Move*& list) {
         }
     }
     return Finish(start, out, list);
+}
+
+uint8_t CountLegalMoves() {
+    moverColour = sideToMove;
+    enemyColour = Opponent(moverColour);
+    FindChecksAndPins();
+    int n = 0;
+    if (checkCount > 0) {
+        Move* const start = OpenMoveList();
+        Move* const end   = Evasions(start);
+        if (end != nullptr) n = int(end - start);
+        CloseMoveList(start, 0);
+    } else {
+        n = CountQuietPosition(moverColour);
+    }
+    return uint8_t(n > kMaxGeneratedMoves ? kMaxGeneratedMoves : n);
 }
 
 bool IsLegalMove(const Move& m) {

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Times quorvel-perft against Stockfish's own perft on the same positions.
 
-Both programs count the last ply in bulk (the size of the legal move list), so the
-node rates compare move generation and move making. With --every-leaf quorvel-perft
-makes and takes back every move of the last ply instead (Stockfish still counts in
-bulk), which weighs move making as a search does. The two are run alternately,
+Both programs count the last ply in bulk (Stockfish from the size of its legal move
+list, quorvel-perft without forming the list), so the node rates compare move
+generation and move making. With --every-leaf quorvel-perft makes and takes back
+every move of the last ply instead (Stockfish still counts in bulk), which weighs move
+making as a search does. The two are run alternately,
 position by position and round by round, so that load on a shared machine falls on
 both alike; the script prints the median of the per-run rate ratios.
 
