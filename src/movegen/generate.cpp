@@ -521,19 +521,35 @@ static_assert(kSecondRank == kFirstRank << kRankStep && kSeventhRank == kSixthRa
 inline constexpr int kPromotionChoices = 4; // queen, knight, rook, bishop
 inline constexpr int kLastBit          = kBitSquares - 1;
 
-// The number of squares in a set. The build targets every x86-64, whose first models
-// lack a population count instruction, and the library routine the compiler would call
-// in its place costs a call: the bits are added in pairs, nibbles and bytes instead.
-inline constexpr Bitboard kPairBits      = 0x5555555555555555; // the low bit of each pair
-inline constexpr Bitboard kNibbleHalves  = 0x3333333333333333; // the low two bits of each nibble
-inline constexpr Bitboard kByteHalves    = 0x0F0F0F0F0F0F0F0F; // the low nibble of each byte
-inline constexpr Bitboard kEveryByte     = 0x0101010101010101; // the low bit of each byte
-inline constexpr int      kTopByteOffset = 56;
-[[gnu::always_inline]] inline int SquareCount(Bitboard b) {
+// The moves are tallied rank by rank: each byte of a tally holds the number of moves
+// found so far onto the squares of one rank. The build targets every x86-64, whose
+// first models lack a population count instruction (the library routine the compiler
+// would call instead costs a call per set), so the squares of a set are added up in
+// pairs, nibbles and bytes, and the bytes of the tally only once at the end.
+inline constexpr Bitboard kPairBits     = 0x5555555555555555; // the low bit of each pair
+inline constexpr Bitboard kNibbleHalves = 0x3333333333333333; // the low two bits of each nibble
+inline constexpr Bitboard kByteHalves   = 0x0F0F0F0F0F0F0F0F; // the low nibble of each byte
+inline constexpr Bitboard kOddBytes     = 0x00FF00FF00FF00FF; // the low byte of each 16-bit lane
+inline constexpr Bitboard kEveryLane    = 0x0001000100010001; // the low bit of each 16-bit lane
+inline constexpr int      kByteBits     = 8;
+inline constexpr int      kTopLaneShift = 48;
+
+// A tally byte never overflows: a pawn adds at most three moves to a rank (a push and
+// two captures), each counted four times as a promotion, and any other piece at most
+// the rank's eight squares; the king's moves are counted apart.
+static_assert((kMaxPiecesPerSide - 1) * 3 * kPromotionChoices < 256);
+
+// The squares of b per rank, as a tally.
+[[gnu::always_inline]] inline Bitboard RankCounts(Bitboard b) {
     b = b - ((b >> 1) & kPairBits);
     b = (b & kNibbleHalves) + ((b >> 2) & kNibbleHalves);
-    b = (b + (b >> 4)) & kByteHalves;
-    return int((b * kEveryByte) >> kTopByteOffset);
+    return (b + (b >> 4)) & kByteHalves;
+}
+
+// The sum of a tally's bytes, in 16-bit lanes first, since it may exceed a byte.
+[[gnu::always_inline]] inline int TallyTotal(Bitboard tally) {
+    tally = (tally & kOddBytes) + ((tally >> kByteBits) & kOddBytes);
+    return int((tally * kEveryLane) >> kTopLaneShift);
 }
 
 // The squares a slider on bit square b reaches along line Line: the empty squares up to
@@ -556,27 +572,27 @@ Bitboard OrthogonalReach(int b, Bitboard occupied) {
         | LineReach<kRayDirections + 2>(b, occupied) | LineReach<kRayDirections + 3>(b, occupied);
 }
 
-// The pawn moves of the pawns of own onto the squares of allowed: single and double
-// pushes onto empty squares, captures of the pieces of prey, each promotion counted
-// four times.
-int CountPawnMoves(Bitboard pawns, uint8_t own, Bitboard empty, Bitboard prey, Bitboard allowed) {
+// The tally of the pawn moves of the pawns of own onto the squares of allowed: single
+// and double pushes onto empty squares, captures of the pieces of prey, each promotion
+// counted four times. The pushes and either capture direction's targets never share a
+// square, so they are tallied as one set.
+Bitboard PawnTally(Bitboard pawns, uint8_t own, Bitboard empty, Bitboard prey, Bitboard allowed) {
     const bool     white   = own == kWhite;
-    const Bitboard last    = white ? kEighthRank : kFirstRank;
     const Bitboard single  = (white ? pawns << kRankStep : pawns >> kRankStep) & empty;
     const Bitboard twice   = single & (white ? kThirdRank : kSixthRank);
     const Bitboard doubles = (white ? twice << kRankStep : twice >> kRankStep) & empty & allowed;
-    const Bitboard pushes  = single & allowed;
     const Bitboard right
         = white ? (pawns & ~kFileH) << kLongDiagonalStep : (pawns & ~kFileH) >> kShortDiagonalStep;
     const Bitboard left
         = white ? (pawns & ~kFileA) << kShortDiagonalStep : (pawns & ~kFileA) >> kLongDiagonalStep;
-    const Bitboard takesRight = right & prey & allowed;
-    const Bitboard takesLeft  = left & prey & allowed;
-    const int      moves      = SquareCount(pushes) + SquareCount(doubles) + SquareCount(takesRight)
-        + SquareCount(takesLeft);
-    const int promotions = SquareCount(pushes & last) + SquareCount(takesRight & last)
-        + SquareCount(takesLeft & last);
-    return moves + (kPromotionChoices - 1) * promotions;
+    const Bitboard pushesAndRight = (single | doubles | (right & prey)) & allowed;
+    const Bitboard takesLeft      = left & prey & allowed;
+    Bitboard       tally          = RankCounts(pushesAndRight) + RankCounts(takesLeft);
+    const Bitboard last           = white ? kEighthRank : kFirstRank;
+    if ((pushesAndRight | takesLeft) & last)
+        tally += (kPromotionChoices - 1)
+            * (RankCounts(pushesAndRight & last) + RankCounts(takesLeft & last));
+    return tally;
 }
 
 // The en-passant captures, with the tests of PawnCaptureMoves.
@@ -631,28 +647,36 @@ int CountQuietPosition(uint8_t own) {
 
     const Bitboard pawns = kindBits[KindSlot(kPawn)] & mine;
     const Bitboard prey  = colourBits[enemy] & ~squareBits[ep];
-    int            n     = CountPawnMoves(pawns & ~pinned, own, ~occupied, prey, ~Bitboard(0));
+    Bitboard       tally = PawnTally(pawns & ~pinned, own, ~occupied, prey, ~Bitboard(0));
     for (Bitboard bb = kindBits[KindSlot(kKnight)] & mine & ~pinned; bb; bb &= bb - 1)
-        n += SquareCount(knightBits[std::countr_zero(bb)] & reachable);
-    const Bitboard queens = kindBits[KindSlot(kQueen)];
-    for (Bitboard bb = (kindBits[KindSlot(kBishop)] | queens) & mine & ~pinned; bb; bb &= bb - 1)
-        n += SquareCount(DiagonalReach(std::countr_zero(bb), occupied) & reachable);
-    for (Bitboard bb = (kindBits[KindSlot(kRook)] | queens) & mine & ~pinned; bb; bb &= bb - 1)
-        n += SquareCount(OrthogonalReach(std::countr_zero(bb), occupied) & reachable);
+        tally += RankCounts(knightBits[std::countr_zero(bb)] & reachable);
+    const Bitboard queens  = kindBits[KindSlot(kQueen)] & mine & ~pinned;
+    const Bitboard bishops = kindBits[KindSlot(kBishop)] & mine & ~pinned;
+    const Bitboard rooks   = kindBits[KindSlot(kRook)] & mine & ~pinned;
+    for (Bitboard bb = bishops; bb; bb &= bb - 1)
+        tally += RankCounts(DiagonalReach(std::countr_zero(bb), occupied) & reachable);
+    for (Bitboard bb = rooks; bb; bb &= bb - 1)
+        tally += RankCounts(OrthogonalReach(std::countr_zero(bb), occupied) & reachable);
+    for (Bitboard bb = queens; bb; bb &= bb - 1) {
+        const int b = std::countr_zero(bb);
+        tally
+            += RankCounts((DiagonalReach(b, occupied) | OrthogonalReach(b, occupied)) & reachable);
+    }
     // Pinned pieces, along their pin rays (a pinned knight never moves)
     for (Bitboard bb = pinned; bb; bb &= bb - 1) {
-        const int      b     = std::countr_zero(bb);
-        const Bitboard ray   = lineRays[kb][pairLine[kb][b]];
-        const Piece    p     = board[SquareOfBit(b)];
-        Bitboard       reach = 0;
+        const int      b   = std::countr_zero(bb);
+        const Bitboard ray = lineRays[kb][pairLine[kb][b]];
+        const Piece    p   = board[SquareOfBit(b)];
         if (p & kPawn) {
-            n += CountPawnMoves(Bitboard(1) << b, own, ~occupied, prey, ray);
+            tally += PawnTally(Bitboard(1) << b, own, ~occupied, prey, ray);
             continue;
         }
+        Bitboard reach = 0;
         if (p & kDiagonalMover) reach |= DiagonalReach(b, occupied);
         if (p & kOrthogonalMover) reach |= OrthogonalReach(b, occupied);
-        n += SquareCount(reach & ray & reachable);
+        tally += RankCounts(reach & ray & reachable);
     }
+    int n = TallyTotal(tally);
     if (ep != kNoEnPassant) n += CountEnPassant(own, ep);
     // An edited position may lack a king (and then has no pins)
     return k == kNoSquare ? n : n + CountKingMoves(k, own, occupied);
