@@ -563,11 +563,16 @@ template <int Line> [[gnu::always_inline]] inline Bitboard LineReach(int b, Bitb
     return ray ^ lineRays[first][Line];
 }
 
+// The squares a slider reaches along its diagonal or its orthogonal lines. When the
+// first square of every such line is occupied (as for most sliders in the opening),
+// those squares are all it reaches, found without walking a line.
 Bitboard DiagonalReach(int b, Bitboard occupied) {
+    if (!(kingBits[b] & diagonalLines[b] & ~occupied)) return kingBits[b] & diagonalLines[b];
     return LineReach<0>(b, occupied) | LineReach<1>(b, occupied) | LineReach<2>(b, occupied)
         | LineReach<3>(b, occupied);
 }
 Bitboard OrthogonalReach(int b, Bitboard occupied) {
+    if (!(kingBits[b] & orthogonalLines[b] & ~occupied)) return kingBits[b] & orthogonalLines[b];
     return LineReach<kRayDirections>(b, occupied) | LineReach<kRayDirections + 1>(b, occupied)
         | LineReach<kRayDirections + 2>(b, occupied) | LineReach<kRayDirections + 3>(b, occupied);
 }
