@@ -15,6 +15,11 @@ both alike; the script prints the median of the per-run rate ratios.
 With --baseline, a second build of quorvel-perft (an older version) runs in the same
 rounds, so that an optimisation is measured side by side with what it replaces.
 
+The default table's depths give runs of a few hundredths of a second; for runs of at
+least half a second each, take tools/speed/perft_long.epd (several minutes a round):
+
+  tools/speed/perft_vs_stockfish.py --table tools/speed/perft_long.epd --max-nodes 10000000000
+
 Needs /usr/games/stockfish (Debian package stockfish); installs nothing.
 """
 import argparse
