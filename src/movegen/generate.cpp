@@ -661,10 +661,14 @@ int CountQuietPosition(uint8_t own) {
     const Bitboard queens  = kindBits[KindSlot(kQueen)] & mine & ~pinned;
     const Bitboard bishops = kindBits[KindSlot(kBishop)] & mine & ~pinned;
     const Bitboard rooks   = kindBits[KindSlot(kRook)] & mine & ~pinned;
-    for (Bitboard bb = bishops; bb; bb &= bb - 1)
-        tally += RankCounts(DiagonalReach(std::countr_zero(bb), occupied) & reachable);
-    for (Bitboard bb = rooks; bb; bb &= bb - 1)
-        tally += RankCounts(OrthogonalReach(std::countr_zero(bb), occupied) & reachable);
+    for (Bitboard bb = bishops; bb; bb &= bb - 1) {
+        const Bitboard r = DiagonalReach(std::countr_zero(bb), occupied) & reachable;
+        if (r) tally += RankCounts(r);
+    }
+    for (Bitboard bb = rooks; bb; bb &= bb - 1) {
+        const Bitboard r = OrthogonalReach(std::countr_zero(bb), occupied) & reachable;
+        if (r) tally += RankCounts(r);
+    }
     for (Bitboard bb = queens; bb; bb &= bb - 1) {
         const int b = std::countr_zero(bb);
         tally
