@@ -22,39 +22,6 @@ bool Reachable(Piece p, uint8_t s) {
     return p == kEmpty || IsPieceOf(p, Opponent(s));
 }
 
-// Whether the first piece along one of the rays from sq is a slider of the side moving
-// along that line, with its pin allowing the line.
-bool OwnSliderReaches(Square sq, uint8_t s) {
-    const int            bit        = BitOf(sq);
-    const Bitboard       occupied   = OccupiedBits();
-    const Bitboard       sliders[2] = { DiagonalMoverBits(s), OrthogonalMoverBits(s) };
-    const Bitboard       lines[2]   = { diagonalLines[bit], orthogonalLines[bit] };
-    const int16_t* const dirs[2]    = { diagonalDirections, orthogonalDirections };
-    for (int kind = 0; kind < 2; ++kind) {
-        if (!(lines[kind] & sliders[kind])) continue;
-        for (int i = 0; i < kRayDirections; ++i) {
-            const int      line = kind * kRayDirections + i;
-            const Bitboard ray  = lineRays[bit][line];
-            if (!(ray & sliders[kind])) continue;
-            const int first = NearestBit(ray & occupied, line);
-            if (((sliders[kind] >> first) & 1)
-                && Allowed(pinDirection[SquareOfBit(first)], dirs[kind][i]))
-                return true;
-        }
-    }
-    return false;
-}
-
-// Whether a knight of the side, not pinned, stands a knight's move from sq.
-bool OwnKnightReaches(Square sq, uint8_t s) {
-    if (!(knightBits[BitOf(sq)] & kindBits[KindSlot(kKnight)] & colourBits[s])) return false;
-    for (int i = 0; i < kKnightSlots && knightTargets[sq][i] != kNoSquare; ++i) {
-        const Square t = knightTargets[sq][i];
-        if (board[t] == Piece(s | kKnight) && pinDirection[t] == 0) return true;
-    }
-    return false;
-}
-
 bool CanCastle() {
     const uint8_t s = sideToMove, o = Opponent(s);
     const uint8_t rights = castleRights[pathLength];
@@ -93,7 +60,26 @@ bool PieceCanMove(const PieceEntry& e, uint8_t s) {
     return false;
 }
 
-inline constexpr int kRankShift = 8; // bit numbers from a square to the one a rank higher
+inline constexpr int      kRankShift = 8; // bit numbers from a square to the one a rank higher
+inline constexpr Bitboard kThirdRank = Bitboard(0xFF) << (2 * kRankShift); // rank 3's bits
+inline constexpr Bitboard kSixthRank = Bitboard(0xFF) << (5 * kRankShift); // rank 6's bits
+
+// Whether one of the sliders (diagonal movers along the diagonals of the bit square,
+// orthogonal movers along its ranks and files) reaches that square, nothing of occupied
+// standing between: the first piece on its line from the square.
+bool SliderReachesBit(int bit, Bitboard occupied, Bitboard diagonal, Bitboard orthogonal) {
+    for (Bitboard aligned = (diagonalLines[bit] & diagonal) | (orthogonalLines[bit] & orthogonal);
+         aligned; aligned &= aligned - 1)
+        if (!(betweenBits[bit][std::countr_zero(aligned)] & occupied)) return true;
+    return false;
+}
+
+// The pieces of the side to move that FindChecksAndPins found pinned.
+Bitboard PinnedBits() {
+    Bitboard pinned = 0;
+    for (int i = 0; i < pinnedCount; ++i) pinned |= squareBits[pinnedSquares[i]];
+    return pinned;
+}
 
 // A quick answer for a side not in check that most positions give: a pawn free to step
 // forwards onto an empty square, or a knight free to move with a square not its own
@@ -117,19 +103,32 @@ bool PawnOrKnightCanMove(uint8_t s) {
 } // namespace
 
 bool KingCanMove(Square k) {
-    const uint8_t s = sideToMove, o = Opponent(s);
-    const int16_t d0 = checkers[0].direction, d1 = checkers[1].direction;
-    for (int i = 0; i < 8; ++i) {
-        const int16_t m = i < 4 ? orthogonalDirections[i] : diagonalDirections[i - 4];
-        const Square  t = i < 4 ? orthogonalRays[k][i][0] : diagonalRays[k][i - 4][0];
-        if (t == kNoSquare) continue;
-        if (board[t] == kEmpty) {
-            if (m == d0 || m == -d0 || m == d1 || m == -d1) continue;
-            if (!AttackedByBitboards(t, o)) return true;
-        } else if (IsPieceOf(board[t], o)) {
-            if (-m == d0 || -m == d1) continue;
-            if (!AttackedByBitboards(t, o)) return true;
-        }
+    const uint8_t  s = sideToMove, o = Opponent(s);
+    const int      kb       = BitOf(k);
+    const Bitboard them     = colourBits[o];
+    const Bitboard occupied = OccupiedBits();
+    // The king's neighbours on a checking slider's line are attacked: the one towards
+    // the checker plainly, the one beyond the king through the square the king leaves.
+    // They are left out, and the others tested with the king where it stands: a slider
+    // reaching one of them through the king's square would be a checker. The ray from
+    // the checker leaves out its own square, so a checker next to the king may be taken.
+    // Only two checks are recorded: with a third, the steps along its line still count.
+    Bitboard shadowed = 0;
+    for (const CheckRecord& ch : checkers) {
+        if (ch.direction == 0) continue;
+        const int cb = BitOf(ch.square);
+        shadowed |= lineRays[cb][pairLine[cb][kb]];
+    }
+    const Bitboard pawns      = kindBits[KindSlot(kPawn)] & them;
+    const Bitboard knights    = kindBits[KindSlot(kKnight)] & them;
+    const Bitboard kings      = kindBits[KindSlot(kKing)] & them;
+    const Bitboard diagonal   = DiagonalMoverBits(o);
+    const Bitboard orthogonal = OrthogonalMoverBits(o);
+    for (Bitboard to = kingBits[kb] & ~colourBits[s] & ~shadowed; to; to &= to - 1) {
+        const int t = std::countr_zero(to);
+        if ((pawnAttackerBits[o][t] & pawns) | (knightBits[t] & knights) | (kingBits[t] & kings))
+            continue;
+        if (!SliderReachesBit(t, occupied, diagonal, orthogonal)) return true;
     }
     return checkCount == 0 && CanCastle();
 }
@@ -152,16 +151,31 @@ bool PawnCanMove(Square p) {
     return false;
 }
 
-bool CanCaptureChecker() {
+namespace {
+
+// The tests for a single check take the own pieces that may answer it, the king and
+// the pinned pieces left out: a pinned piece moves only along the line from its king
+// through its pinner, and that line meets the checker's (which holds neither the pinner
+// nor the checker's square) only at the king.
+Bitboard CheckAnswerers() {
+    return colourBits[sideToMove] & ~kindBits[KindSlot(kKing)] & ~PinnedBits();
+}
+
+// Whether a pawn, knight or slider of mine takes the checker, or a pawn of the side
+// takes the checking pawn en passant.
+bool CaptureChecker(Bitboard mine) {
     const uint8_t s = sideToMove, o = Opponent(s);
-    const Square  c = checkers[0].square;
-    // Pawns that capture the checker
-    for (int j = 0; j < 2; ++j) {
-        const Square f = pawnCaptureTargets[o][c][j];
-        if (f != kNoSquare && board[f] == Piece(s | kPawn)
-            && Allowed(pinDirection[f], int16_t(c - f)))
-            return true;
-    }
+    const Square  c  = checkers[0].square;
+    const int     cb = BitOf(c);
+    if ((pawnAttackerBits[s][cb] & kindBits[KindSlot(kPawn)] & mine)
+        | (knightBits[cb] & kindBits[KindSlot(kKnight)] & mine))
+        return true;
+    const Bitboard sliders
+        = kindBits[KindSlot(kBishop)] | kindBits[KindSlot(kRook)] | kindBits[KindSlot(kQueen)];
+    if ((sliders & mine)
+        && SliderReachesBit(
+            cb, OccupiedBits(), DiagonalMoverBits(s) & mine, OrthogonalMoverBits(s) & mine))
+        return true;
     // En passant of the checking pawn
     const Square behind = Square(s == kWhite ? c + kUp : c - kUp);
     if (epSquare[pathLength] == behind && board[c] == Piece(o | kPawn)) {
@@ -170,51 +184,54 @@ bool CanCaptureChecker() {
                 && EnPassantIsLegal(f, behind))
                 return true;
     }
-    // Knights and sliders that capture the checker
-    return OwnKnightReaches(c, s) || OwnSliderReaches(c, s);
+    return false;
+}
+
+// Whether a pawn, knight or slider of mine steps between the king and a checking slider.
+bool BlockCheck(Bitboard mine) {
+    const uint8_t s = sideToMove;
+    if (checkers[0].direction == 0) return false;
+    const Bitboard between = betweenBits[BitOf(kingSquare[s])][BitOf(checkers[0].square)];
+    if (!between) return false; // the checker stands next to the king
+    // Pawns that step in, by a single or a double step
+    const Bitboard occupied = OccupiedBits();
+    const Bitboard empty    = ~occupied;
+    const Bitboard pawns    = kindBits[KindSlot(kPawn)] & mine;
+    const Bitboard single   = (s == kWhite ? pawns << kRankShift : pawns >> kRankShift) & empty;
+    const Bitboard twice    = single & (s == kWhite ? kThirdRank : kSixthRank);
+    const Bitboard doubles  = (s == kWhite ? twice << kRankShift : twice >> kRankShift) & empty;
+    if ((single | doubles) & between) return true;
+    // Knights and sliders that step in
+    for (Bitboard bb = kindBits[KindSlot(kKnight)] & mine; bb; bb &= bb - 1)
+        if (knightBits[std::countr_zero(bb)] & between) return true;
+    const Bitboard diagonal   = DiagonalMoverBits(s) & mine,
+                   orthogonal = OrthogonalMoverBits(s) & mine;
+    if (!(diagonal | orthogonal)) return false;
+    for (Bitboard bb = between; bb; bb &= bb - 1)
+        if (SliderReachesBit(std::countr_zero(bb), occupied, diagonal, orthogonal)) return true;
+    return false;
+}
+
+} // namespace
+
+bool CanCaptureChecker() {
+    return CaptureChecker(CheckAnswerers());
 }
 
 bool CanBlockCheck() {
-    const uint8_t s   = sideToMove;
-    const Square  k   = kingSquare[s];
-    const int16_t d   = checkers[0].direction;
-    const Square  c   = checkers[0].square;
-    const Square* ray = nullptr;
-    for (int i = 0; i < kRayDirections; ++i) {
-        if (diagonalDirections[i] == d) ray = diagonalRays[k][i];
-        if (orthogonalDirections[i] == d) ray = orthogonalRays[k][i];
-    }
-    if (ray == nullptr) return false;
-    const int16_t back = s == kWhite ? int16_t(-kUp) : kUp;
-    const Piece   pawn = Piece(s | kPawn);
-    for (int j = 0; ray[j] != kNoSquare && ray[j] != c; ++j) {
-        const Square sq = ray[j];
-        // Pawns that step in, by a single or a double step
-        const Square one = Square(sq + back);
-        if (board[one] == pawn && PinAllowsPush(pinDirection[one])) return true;
-        const Square two = Square(sq + 2 * back);
-        if (RankOf(sq) == (s == kWhite ? 4 : 5) && board[one] == kEmpty && board[two] == pawn
-            && PinAllowsPush(pinDirection[two]))
-            return true;
-        // Knights and sliders that step in
-        if (OwnKnightReaches(sq, s) || OwnSliderReaches(sq, s)) return true;
-    }
-    return false;
+    return BlockCheck(CheckAnswerers());
 }
 
 namespace {
 
-// HasLegalMove for a side in check, kept out of the common path's frame.
+// HasLegalMove for a side in check, kept out of the common path's frame. The king's
+// steps come first: they need no pin state and answer most checks.
 [[gnu::noinline]] bool HasEvasion() {
-    const uint8_t s = sideToMove;
     if (checkCount == 1) {
-        const CheckRecord& ch = checkers[0];
-        if (CanCaptureChecker()) return true;
-        if (ch.direction != 0 && Square(kingSquare[s] + ch.direction) != ch.square
-            && CanBlockCheck())
-            return true;
+        const Bitboard mine = CheckAnswerers();
+        if (CaptureChecker(mine) || BlockCheck(mine)) return true;
     }
-    return KingCanMove(kingSquare[s]);
+    return KingCanMove(kingSquare[sideToMove]);
 }
 
 // HasLegalMove out of check when no pawn step or knight move was found.

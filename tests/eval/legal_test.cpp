@@ -10,6 +10,8 @@
 #include "eval/legal.h"
 #include "game/fen.h"
 #include "movegen/attacks.h"
+#include "movegen/generate.h"
+#include "movegen/move_list.h"
 #include "position/board.h"
 #include "position/move.h"
 #include "position/square_names.h"
@@ -50,6 +52,17 @@ TEST(LegalTest, EdgeCases) {
         { "a check only a double step can block", "7k/8/8/8/r3K3/3qnn2/3P4/8 w - - 0 1", true },
         { "no double step through an occupied square", "7k/8/8/8/r3K3/3Nqn2/3P4/8 w - - 0 1",
             true },
+        { "stalemate: the only piece besides the king is a rook pinned on a diagonal",
+            "7k/8/8/8/1n1bb3/8/1R6/K7 w - - 0 1", false },
+        { "a bishop pinned on that diagonal moves along it", "7k/8/8/8/1n1bb3/8/1B6/K7 w - - 0 1",
+            true },
+        { "en passant the only move", "1r5k/8/3n4/2pP4/7r/K7/7r/8 w - c6 0 1", true },
+        { "double check: a capture and blocks answer one check only",
+            "4r2k/8/8/8/R7/3n4/2BP4/3QKB2 w - - 0 1", false },
+        { "a board full of queens, Black mated in the corner",
+            "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 b - - 0 1", false },
+        { "a board full of queens, 218 moves",
+            "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", true },
     };
     for (const LegalCase& c : cases) {
         Load(c.fen);
@@ -127,6 +140,101 @@ TEST(LegalTest, SubTests) {
         EXPECT_EQ(result, c.expected) << c.what;
         EXPECT_EQ(std::vector<uint8_t>(board, board + kBoardCells), cells) << c.what;
     }
+}
+
+// The check and pin state, as FindChecksAndPins leaves it.
+struct CheckState {
+    uint8_t              count;
+    std::vector<int>     records; // square and direction of each record in use
+    std::vector<int16_t> pins;    // pinDirection of every playing square
+    bool                 operator==(const CheckState&) const = default;
+};
+
+CheckState ReadCheckState() {
+    CheckState state { checkCount, {}, {} };
+    for (int i = 0; i < checkCount && i < kCheckRecords; ++i) {
+        state.records.push_back(checkers[i].square);
+        state.records.push_back(checkers[i].direction);
+    }
+    for (int sq = kA1; sq <= kH8; ++sq)
+        if (IsPlayingSquare(sq)) state.pins.push_back(pinDirection[sq]);
+    return state;
+}
+
+struct TreeTally {
+    int64_t nodes = 0, inCheck = 0, doubleCheck = 0, withoutMoves = 0, pinned = 0;
+};
+
+// Walks every node of the tree to depth plies, the leaves included, and compares the
+// test's answer with the generator's (a move or none), the check and pin state it
+// leaves with the one the generator refreshes, and the board before and after.
+void CompareOverTree(int depth, TreeTally& tally, std::vector<std::string>& mismatches) {
+    const std::vector<uint8_t> cells(board, board + kBoardCells);
+    const bool                 answer = HasLegalMove();
+    const CheckState           left   = ReadCheckState();
+    Move*                      list   = nullptr;
+    const uint8_t              count  = GenerateMoves(list);
+    if (answer != (count > 0) || left != ReadCheckState()
+        || std::vector<uint8_t>(board, board + kBoardCells) != cells)
+        mismatches.push_back(CurrentFen());
+    ++tally.nodes;
+    tally.inCheck += checkCount != 0;
+    tally.doubleCheck += checkCount > 1;
+    tally.withoutMoves += count == 0;
+    tally.pinned += pinnedCount != 0;
+    if (depth > 0)
+        for (int i = 0; i < count; ++i) {
+            MakeMove(list[i]);
+            CompareOverTree(depth - 1, tally, mismatches);
+            UnmakeMove();
+        }
+    ReleaseMoveList(list);
+}
+
+// The trees of the perft positions, each to the deepest depth of at most this many
+// leaves by the file's counts.
+constexpr int64_t kTreeLeafLimit = 300000;
+
+TEST(LegalTest, AgreesWithTheGeneratorAtEveryNodeOfThePerftTrees) {
+    std::ifstream in(DataPath("perft.epd"));
+    TreeTally     tally;
+    int           trees = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        // The depth: the last ";Dn count" field within the limit
+        int depth = 1;
+        for (size_t at = line.find(";D"); at != std::string::npos; at = line.find(";D", at + 1)) {
+            const int     d      = std::stoi(line.substr(at + 2));
+            const int64_t leaves = std::stoll(line.substr(line.find(' ', at) + 1));
+            if (leaves <= kTreeLeafLimit) depth = d;
+        }
+        Load(line.substr(0, line.find(';')));
+        std::vector<std::string> mismatches;
+        CompareOverTree(depth, tally, mismatches);
+        EXPECT_TRUE(mismatches.empty()) << mismatches.size() << " mismatches, the first "
+                                        << mismatches.front() << " (tree of " << line << ")";
+        ++trees;
+    }
+    EXPECT_EQ(trees, 18);
+    // The trees hold every kind of node the test tells apart
+    EXPECT_GT(tally.nodes, 1000000);
+    EXPECT_GT(tally.inCheck, 50000);
+    EXPECT_GT(tally.doubleCheck, 50);
+    EXPECT_GT(tally.withoutMoves, 1000);
+    EXPECT_GT(tally.pinned, 100000);
+}
+
+// Three checks: only the first two are recorded, and the king's test keeps out the
+// steps along those two lines alone (the generator refuses such a position).
+TEST(LegalTest, ThreeChecksLeaveTheKingTheStepsAwayFromTheTwoRecorded) {
+    // Bishop h4 and rook e8 are recorded; the step to f1 along the rook a1's rank counts.
+    Load("k3r3/8/8/8/7b/1n6/8/r3K3 w - - 0 1");
+    EXPECT_TRUE(HasLegalMove());
+    EXPECT_EQ(checkCount, 3);
+    EXPECT_TRUE(KingCanMove(Sq("e1")));
+    // With f1 held by a white piece nothing is left.
+    Load("k3r3/8/8/8/7b/1n6/8/r3KN2 w - - 0 1");
+    EXPECT_FALSE(HasLegalMove());
 }
 
 // Over every perft position and random legal playouts from them, the test agrees
