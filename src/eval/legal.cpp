@@ -90,9 +90,13 @@ bool PawnOrKnightCanMove(uint8_t s) {
     const Bitboard pawns = kindBits[KindSlot(kPawn)] & own;
     // Pawns on the last rank have no square ahead: the shifts leave them out.
     Bitboard steps = s == kWhite ? pawns & (empty >> kRankShift) : pawns & (empty << kRankShift);
-    if (steps && pinnedCount == 0) return true; // nothing pinned: any step will do
-    for (; steps; steps &= steps - 1)
-        if (PinAllowsPush(pinDirection[SquareOfBit(std::countr_zero(steps))])) return true;
+    if (steps) {
+        if (pinnedCount == 0) return true; // nothing pinned: any step will do
+        if (steps & ~PinnedBits()) return true;
+        // Only pinned pawns can step: those pinned along their file may
+        for (; steps; steps &= steps - 1)
+            if (PinAllowsPush(pinDirection[SquareOfBit(std::countr_zero(steps))])) return true;
+    }
     for (Bitboard knights = kindBits[KindSlot(kKnight)] & own; knights; knights &= knights - 1) {
         const int bit = std::countr_zero(knights);
         if ((knightBits[bit] & ~own) && pinDirection[SquareOfBit(bit)] == 0) return true;
