@@ -64,16 +64,6 @@ inline constexpr int      kRankShift = 8; // bit numbers from a square to the on
 inline constexpr Bitboard kThirdRank = Bitboard(0xFF) << (2 * kRankShift); // rank 3's bits
 inline constexpr Bitboard kSixthRank = Bitboard(0xFF) << (5 * kRankShift); // rank 6's bits
 
-// Whether one of the sliders (diagonal movers along the diagonals of the bit square,
-// orthogonal movers along its ranks and files) reaches that square, nothing of occupied
-// standing between: the first piece on its line from the square.
-bool SliderReachesBit(int bit, Bitboard occupied, Bitboard diagonal, Bitboard orthogonal) {
-    for (Bitboard aligned = (diagonalLines[bit] & diagonal) | (orthogonalLines[bit] & orthogonal);
-         aligned; aligned &= aligned - 1)
-        if (!(betweenBits[bit][std::countr_zero(aligned)] & occupied)) return true;
-    return false;
-}
-
 // The pieces of the side to move that FindChecksAndPins found pinned.
 Bitboard PinnedBits() {
     Bitboard pinned = 0;
@@ -132,7 +122,7 @@ bool KingCanMove(Square k) {
         const int t = std::countr_zero(to);
         if ((pawnAttackerBits[o][t] & pawns) | (knightBits[t] & knights) | (kingBits[t] & kings))
             continue;
-        if (!SliderReachesBit(t, occupied, diagonal, orthogonal)) return true;
+        if (!SliderReaches(t, occupied, diagonal, orthogonal)) return true;
     }
     return checkCount == 0 && CanCastle();
 }
@@ -177,7 +167,7 @@ bool CaptureChecker(Bitboard mine) {
     const Bitboard sliders
         = kindBits[KindSlot(kBishop)] | kindBits[KindSlot(kRook)] | kindBits[KindSlot(kQueen)];
     if ((sliders & mine)
-        && SliderReachesBit(
+        && SliderReaches(
             cb, OccupiedBits(), DiagonalMoverBits(s) & mine, OrthogonalMoverBits(s) & mine))
         return true;
     // En passant of the checking pawn
@@ -212,7 +202,7 @@ bool BlockCheck(Bitboard mine) {
                    orthogonal = OrthogonalMoverBits(s) & mine;
     if (!(diagonal | orthogonal)) return false;
     for (Bitboard bb = between; bb; bb &= bb - 1)
-        if (SliderReachesBit(std::countr_zero(bb), occupied, diagonal, orthogonal)) return true;
+        if (SliderReaches(std::countr_zero(bb), occupied, diagonal, orthogonal)) return true;
     return false;
 }
 

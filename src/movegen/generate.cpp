@@ -276,24 +276,10 @@ Attackers AttackersOf(uint8_t colour) {
         kindBits[KindSlot(kPawn)] & own, colour };
 }
 
-// Whether the first piece along one of the four lines of a kind (first line number
-// firstLine) from bit is one of the sliders.
-bool SliderOnLines(int bit, Bitboard occupied, Bitboard sliders, int firstLine) {
-    for (int line = firstLine; line < firstLine + kRayDirections; ++line) {
-        const Bitboard ray = lineRays[bit][line];
-        if (!(ray & sliders)) continue;
-        if ((sliders >> NearestBit(ray & occupied, line)) & 1) return true;
-    }
-    return false;
-}
-
 // Whether one of the attackers' sliders reaches the bit square when the board holds
 // the pieces of occupied.
 [[gnu::always_inline]] inline bool SlidersReach(int bit, Bitboard occupied, const Attackers& a) {
-    if ((diagonalLines[bit] & a.diagonal) && SliderOnLines(bit, occupied, a.diagonal, 0))
-        return true;
-    return (orthogonalLines[bit] & a.orthogonal)
-        && SliderOnLines(bit, occupied, a.orthogonal, kRayDirections);
+    return SliderReaches(bit, occupied, a.diagonal, a.orthogonal);
 }
 
 // The squares the attackers' pawns, knights and kings attack.

@@ -124,4 +124,14 @@ extern Bitboard pawnAttackerBits[kColourCount][kBitSquares];
 // end of BuildBitboardTables.
 void BuildPairTables();
 
+// Whether one of the sliders (diagonal movers on the diagonals of the bit square,
+// orthogonal movers on its rank and file) reaches that square with nothing of occupied
+// between: each slider on a line with the square is tested once, without a walk.
+inline bool SliderReaches(int bit, Bitboard occupied, Bitboard diagonal, Bitboard orthogonal) {
+    for (Bitboard aligned = (diagonalLines[bit] & diagonal) | (orthogonalLines[bit] & orthogonal);
+         aligned; aligned &= aligned - 1)
+        if (!(betweenBits[bit][std::countr_zero(aligned)] & occupied)) return true;
+    return false;
+}
+
 } // namespace quorvel
