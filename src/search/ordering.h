@@ -27,17 +27,25 @@ void SiftMoveHeap(Move* list, int i, int last);
 // reward on, each sift computes them afresh. In a node whose move searches reach no
 // node of the same side that rewards (the last plies before the horizon, and every
 // capture search) the keys serve the whole list.
+//
+// Most nodes that generate a list search only its first move (a cut-off), so the build
+// computes the keys and finds which move the sifts would bring to the top without
+// moving any; the sifts themselves wait for the first Done, which makes the heap just
+// as the build would have made it, with the keys of the build.
 struct MoveHeap {
     Move*    list;
     uint8_t  side;    // whose counters the comparison reads
     bool     keyed;   // keys[0..v] belong to list[0..v] and are current
+    bool     built;   // list[0..count - 1] is a heap; before, list is as generated
+    uint8_t  top;     // the index of the move to take next (0 once built)
+    int      count;   // moves in the list when built
     uint64_t rewards; // historyRewards[side] when the keys were computed
     uint64_t keys[kMaxGeneratedMoves];
 };
 
 void               BuildMoveHeap(MoveHeap& heap, Move* list, int n);
 inline const Move& NextHeapMove(const MoveHeap& heap) {
-    return heap.list[0];
+    return heap.list[heap.top];
 }
 void DoneHeapMove(MoveHeap& heap, int v);
 
