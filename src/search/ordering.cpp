@@ -22,6 +22,8 @@ constexpr int      kMaterialShift  = 32;
 constexpr int      kMoverShift     = 16;
 constexpr int      kRecaptureShift = 48;
 constexpr uint64_t kMaterialMask   = uint64_t(0xFFFF) << kMaterialShift;
+constexpr uint64_t kRecaptureBit   = uint64_t(1) << kRecaptureShift;
+constexpr double   kUnpredictable  = 0.5;
 
 // Where a move's bytes lie as victim and promotion at bits 32 to 47 of the move read
 // as one 64-bit word, the key takes them in place with one mask.
@@ -39,11 +41,22 @@ inline uint64_t MaterialBits(const Move& m) {
     }
 }
 
+// The mover's bits of the key by piece code, one load where the inversion takes four.
+constexpr auto kMoverBits = [] {
+    std::array<uint64_t, 1 << 8 * sizeof(Piece)> bits {};
+    for (size_t code = 0; code < bits.size(); ++code)
+        bits[code] = uint64_t(uint8_t(~code)) << kMoverShift;
+    return bits;
+}();
+
 inline uint64_t OrderKey(const Move& m, Square recapture, const uint16_t* history) {
-    const uint64_t isRecapture = m.to == recapture;
-    const uint64_t mover       = uint8_t(~board[m.from]);
-    return (isRecapture << kRecaptureShift) | (MaterialBits(m) & (isRecapture - 1))
-        | (mover << kMoverShift) | history[m.from * kSquareSlots + m.to];
+    // The recapture bit or the material, by a select: the probability tells GCC that the
+    // outcome is not to be predicted, so that it takes a conditional move, not a branch.
+    const uint64_t material = MaterialBits(m);
+    const uint64_t top = __builtin_expect_with_probability(m.to == recapture, 1, kUnpredictable)
+        ? kRecaptureBit
+        : material;
+    return top | kMoverBits[board[m.from]] | history[m.from * kSquareSlots + m.to];
 }
 
 inline const uint16_t* HistoryOfSideToMove() {
