@@ -209,8 +209,7 @@ void BuildMoveHeap(MoveHeap& heap, Move* list, int n) {
     heap.top = IndexOfPreorderWeight(unsigned(best & kPreorderWeightMask));
 }
 
-void DoneHeapMove(MoveHeap& heap, int v) {
-    if (v <= 0) return;
+void SiftHeapAfterMove(MoveHeap& heap, int v) {
     Move* const list = heap.list;
     if (!heap.built) {
         // The sifts the build left undone, over the keys of the build.
@@ -220,7 +219,6 @@ void DoneHeapMove(MoveHeap& heap, int v) {
         heap.top   = 0;
     }
     list[0] = list[v];
-    if (v == 1) return;
     if (heap.keyed && historyRewards[heap.side] == heap.rewards) {
         heap.keys[0] = heap.keys[v];
         SiftKeyedHeap(list, heap.keys, 0, v - 1);

@@ -47,7 +47,20 @@ void               BuildMoveHeap(MoveHeap& heap, Move* list, int n);
 inline const Move& NextHeapMove(const MoveHeap& heap) {
     return heap.list[heap.top];
 }
-void DoneHeapMove(MoveHeap& heap, int v);
+// Done for v of 2 and more, out of line.
+void SiftHeapAfterMove(MoveHeap& heap, int v);
+
+// With one move left it goes to the front: in a heap the one after the top, in a list
+// of two not yet sifted into one the one the top was not. Nothing is left to do at 0.
+inline void DoneHeapMove(MoveHeap& heap, int v) {
+    if (v >= 2) {
+        SiftHeapAfterMove(heap, v);
+    } else if (v == 1) {
+        heap.list[0] = heap.list[heap.built ? 1 : 1 - heap.top];
+        heap.built   = true;
+        heap.top     = 0;
+    }
+}
 
 // Adds 2 to the power depth to a history counter; the 16-bit wrap is intended. Every
 // change of a counter while a heap is in use goes through here.
