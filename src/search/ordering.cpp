@@ -209,7 +209,7 @@ void BuildMoveHeap(MoveHeap& heap, Move* list, int n) {
     heap.top = IndexOfPreorderWeight(unsigned(best & kPreorderWeightMask));
 }
 
-void SiftHeapAfterMove(MoveHeap& heap, int v) {
+[[gnu::hot]] void SiftHeapAfterMove(MoveHeap& heap, int v) {
     Move* const list = heap.list;
     if (!heap.built) {
         // The sifts the build left undone, over the keys of the build.

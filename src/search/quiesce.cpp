@@ -79,7 +79,8 @@ int16_t QuiesceMoves(int16_t alpha, int16_t beta, PathMove** slot, int16_t V);
 }
 
 // The rest of a capture-search node whose stand pat V is below beta: its captures.
-[[gnu::noinline]] int16_t QuiesceMoves(int16_t alpha, int16_t beta, PathMove** slot, int16_t V) {
+[[gnu::noinline, gnu::hot]] int16_t QuiesceMoves(
+    int16_t alpha, int16_t beta, PathMove** slot, int16_t V) {
     int16_t a    = alpha > V ? alpha : V;
     int16_t best = V;
 
@@ -160,8 +161,8 @@ int16_t QuiesceMoves(int16_t alpha, int16_t beta, PathMove** slot, int16_t V);
 }
 } // namespace
 
-int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth, int16_t ttValue,
-    uint8_t ttFlag, uint32_t ttNodes) {
+[[gnu::hot]] int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth,
+    int16_t ttValue, uint8_t ttFlag, uint32_t ttNodes) {
     if (pathLength > stats.deepestPly) stats.deepestPly = pathLength;
     // 1. Stand pat: the static score, or the table's, may already be enough
     const int16_t V = StandPat(ttDepth, ttValue, ttFlag, ttNodes);
