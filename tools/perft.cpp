@@ -30,7 +30,7 @@ uint64_t Perft(int depth) {
     Move*         list  = nullptr;
     const uint8_t count = GenerateMoves(list);
     uint64_t      total = count;
-    if (depth == 1 && everyLeaf) {
+    if (depth == 1) { // every leaf made
         for (int i = 0; i < count; ++i) {
             MakeMove(list[i]);
             UnmakeMove();

@@ -537,7 +537,9 @@ inline constexpr int      kTopLaneShift = 48;
 // A tally byte never overflows: a pawn adds at most three moves to a rank (a push and
 // two captures), each counted four times as a promotion, and any other piece at most
 // the rank's eight squares; the king's moves are counted apart.
-static_assert((kMaxPiecesPerSide - 1) * 3 * kPromotionChoices < 256);
+inline constexpr int kPawnMovesOntoARank = 3;
+inline constexpr int kTallyByteLimit     = 256;
+static_assert((kMaxPiecesPerSide - 1) * kPawnMovesOntoARank * kPromotionChoices < kTallyByteLimit);
 
 // The squares of b per rank, as a tally.
 [[gnu::always_inline]] inline Bitboard RankCounts(Bitboard b) {
@@ -579,8 +581,8 @@ Bitboard OrthogonalReach(int b, Bitboard occupied) {
 
 // The tally of the pawn moves of the pawns of own onto the squares of allowed: single
 // and double pushes onto empty squares, captures of the pieces of prey, each promotion
-// counted four times. The pushes and either capture direction's targets never share a
-// square, so they are tallied as one set.
+// counted four times. The pushes (onto empty squares) and the captures in one direction
+// (onto enemy pieces) never share a square, so they are tallied as one set.
 Bitboard PawnTally(Bitboard pawns, uint8_t own, Bitboard empty, Bitboard prey, Bitboard allowed) {
     const bool     white   = own == kWhite;
     const Bitboard single  = (white ? pawns << kRankStep : pawns >> kRankStep) & empty;
@@ -600,7 +602,8 @@ Bitboard PawnTally(Bitboard pawns, uint8_t own, Bitboard empty, Bitboard prey, B
     return tally;
 }
 
-// The en-passant captures, with the tests of PawnCaptureMoves.
+// The en-passant captures, with the tests of PawnCaptureMoves; the own pawns that attack
+// the square are those an enemy pawn there would attack.
 int CountEnPassant(uint8_t own, Square ep) {
     const uint8_t enemy = Opponent(own);
     if (board[pawnPushTargets[enemy][ep][0]] != Piece(enemy | kPawn)) return 0;
@@ -658,10 +661,14 @@ int CountQuietPosition(uint8_t own) {
     const Bitboard queens  = kindBits[KindSlot(kQueen)] & mine & ~pinned;
     const Bitboard bishops = kindBits[KindSlot(kBishop)] & mine & ~pinned;
     const Bitboard rooks   = kindBits[KindSlot(kRook)] & mine & ~pinned;
-    for (Bitboard bb = bishops; bb; bb &= bb - 1)
-        tally += RankCounts(DiagonalReach(std::countr_zero(bb), occupied) & reachable);
-    for (Bitboard bb = rooks; bb; bb &= bb - 1)
-        tally += RankCounts(OrthogonalReach(std::countr_zero(bb), occupied) & reachable);
+    for (Bitboard bb = bishops; bb; bb &= bb - 1) {
+        const Bitboard r = DiagonalReach(std::countr_zero(bb), occupied) & reachable;
+        if (r) tally += RankCounts(r);
+    }
+    for (Bitboard bb = rooks; bb; bb &= bb - 1) {
+        const Bitboard r = OrthogonalReach(std::countr_zero(bb), occupied) & reachable;
+        if (r) tally += RankCounts(r);
+    }
     for (Bitboard bb = queens; bb; bb &= bb - 1) {
         const int b = std::countr_zero(bb);
         tally

@@ -48,7 +48,11 @@ std::vector<PerftLine> ReadPerftFile() {
     return lines;
 }
 
-int64_t Perft(int depth) {
+// The leaves of the tree of depth plies. The last ply is counted from the generator's
+// list or, when counted is set, without forming the list (CountLegalMoves), as
+// quorvel-perft does.
+int64_t Perft(int depth, bool counted = false) {
+    if (counted && depth == 1) return CountLegalMoves();
     Move*         list  = nullptr;
     const uint8_t count = GenerateMoves(list);
     int64_t       total = count;
@@ -56,7 +60,7 @@ int64_t Perft(int depth) {
         total = 0;
         for (int i = 0; i < count; ++i) {
             MakeMove(list[i]);
-            total += Perft(depth - 1);
+            total += Perft(depth - 1, counted);
             UnmakeMove();
         }
     }
@@ -89,6 +93,7 @@ TEST(PerftTest, DeepEveryPositionToItsDeepestCount) {
         CaptureStdout([&] { SetUpPosition(line.fen); });
         const int d = int(line.counts.size());
         EXPECT_EQ(Perft(d), line.counts[d - 1]) << line.fen << " depth " << d;
+        EXPECT_EQ(Perft(d, true), line.counts[d - 1]) << line.fen << " depth " << d << ", counted";
     }
 }
 
