@@ -248,7 +248,7 @@ namespace {
 // Flattened: where the link-time optimiser sees its body, the check and pin search is
 // compiled into this function, run at every capture-search node, and the call and
 // frame of its own are saved; the helpers marked noinline stay calls.
-[[gnu::flatten]] bool HasLegalMove() {
+[[gnu::hot, gnu::flatten]] bool HasLegalMove() {
     FindChecksAndPins();
     if (checkCount != 0) return HasEvasion();
     return PawnOrKnightCanMove(sideToMove) || AnyPieceCanMove();

@@ -452,7 +452,7 @@ template <bool Special> [[gnu::always_inline]] inline void UnmakeMoveOfKind(uint
 
 } // namespace
 
-void MakeMove(const Move& move) {
+[[gnu::hot]] void MakeMove(const Move& move) {
     const Move m = move;
     if (m.flags & kSpecialFlags)
         MakeSpecialMove(m);
@@ -460,7 +460,7 @@ void MakeMove(const Move& move) {
         MakeMoveOfKind<false>(m);
 }
 
-void UnmakeMove() {
+[[gnu::hot]] void UnmakeMove() {
     const uint16_t p = uint16_t(pathLength - 1);
     if (moveStack[p].flags & kSpecialFlags)
         UnmakeSpecialMove(p);
