@@ -300,24 +300,52 @@ Bitboard StepAttacks(const Attackers& a) {
     return ((stepped >> bit) & 1) || SlidersReach(bit, occupied, a);
 }
 
+// The king's steps of kKingSteps in bit numbers.
+inline constexpr int kKingBitSteps[8] = { 8, -8, 1, -1, 9, 7, -7, -9 };
+static_assert([] {
+    constexpr Square kCentre = MakeSquare(5, 4); // a square with all eight neighbours
+    for (int i = 0; i < 8; ++i)
+        if (BitOf(Square(kCentre + kKingSteps[i])) - BitOf(kCentre) != kKingBitSteps[i])
+            return false;
+    return true;
+}());
+inline constexpr int kBitMask = kBitSquares - 1;
+
+// The king's neighbours on the line of a checking slider: the one towards the checker
+// (empty, or the checker itself when next to the king, which the ray from the checker
+// leaves out) and the one beyond the king, attacked through the square it leaves.
+Bitboard CheckLineNeighbours(int kingBit) {
+    Bitboard lines = 0;
+    for (const CheckRecord& ch : checkers) {
+        if (ch.direction == 0) continue;
+        const int cb = BitOf(ch.square);
+        lines |= lineRays[cb][pairLine[cb][kingBit]];
+    }
+    return lines & kingBits[kingBit];
+}
+
 Move* KingMoves(Move* out, Square k) {
-    const int16_t   d0       = checkers[0].direction;
-    const int16_t   d1       = checkers[1].direction;
     const Attackers enemy    = AttackersOf(enemyColour);
     const Bitboard  occupied = OccupiedBits();
     const Bitboard  stepped  = StepAttacks(enemy);
-    for (const int16_t m : kKingSteps) {
-        const Square t = Square(k + m);
-        const Piece  p = board[t];
-        if (p == kEmpty) {
-            if (m != d0 && m != d1 && -m != d0 && -m != d1
-                && !AttackedOn(t, occupied, stepped, enemy))
-                out = Put(out, k, t, kEmpty, kEmpty, 0);
-        } else if (IsPieceOf(p, enemy.colour)) {
-            if (-m != d0 && -m != d1 && !AttackedOn(t, occupied, stepped, enemy))
-                out = Put(out, k, t, p, kEmpty, kFlagCapture);
+    const int       kb       = BitOf(k);
+    // The neighbours not the mover's, attacked by no pawn, knight or king and off the
+    // check lines, in step order. Each is found by its bit number taken modulo 64: a
+    // step off the board or across an edge lands on no neighbour of the king's square.
+    // The sliders are asked with the king on its square: one reaching a neighbour
+    // through it would be a checker, and the neighbour on its line. Unrolled, a step
+    // not open costs a shift and a test.
+    const Bitboard open
+        = kingBits[kb] & ~colourBits[moverColour] & ~stepped & ~CheckLineNeighbours(kb);
+    if (open)
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            const int bit = kb + kKingBitSteps[i];
+            if (!((open >> (bit & kBitMask)) & 1) || SlidersReach(bit, occupied, enemy)) continue;
+            const Square t = Square(k + kKingSteps[i]);
+            const Piece  p = board[t];
+            out            = Put(out, k, t, p, kEmpty, p == kEmpty ? 0 : kFlagCapture);
         }
-    }
     if (checkCount != 0) return out;
     const uint8_t rights = castleRights[pathLength];
     const bool    white  = moverColour == kWhite;
