@@ -101,24 +101,15 @@ bool KingCanMove(Square k) {
     const int      kb       = BitOf(k);
     const Bitboard them     = colourBits[o];
     const Bitboard occupied = OccupiedBits();
-    // The king's neighbours on a checking slider's line are attacked: the one towards
-    // the checker plainly, the one beyond the king through the square the king leaves.
-    // They are left out, and the others tested with the king where it stands: a slider
-    // reaching one of them through the king's square would be a checker. The ray from
-    // the checker leaves out its own square, so a checker next to the king may be taken.
-    // Only two checks are recorded: with a third, the steps along its line still count.
-    Bitboard shadowed = 0;
-    for (const CheckRecord& ch : checkers) {
-        if (ch.direction == 0) continue;
-        const int cb = BitOf(ch.square);
-        shadowed |= lineRays[cb][pairLine[cb][kb]];
-    }
+    // The neighbours on a checking slider's line are left out (CheckLineNeighbours),
+    // the others tested with the king where it stands: a slider reaching one of them
+    // through the king's square would be a checker, and the neighbour on its line.
     const Bitboard pawns      = kindBits[KindSlot(kPawn)] & them;
     const Bitboard knights    = kindBits[KindSlot(kKnight)] & them;
     const Bitboard kings      = kindBits[KindSlot(kKing)] & them;
     const Bitboard diagonal   = DiagonalMoverBits(o);
     const Bitboard orthogonal = OrthogonalMoverBits(o);
-    for (Bitboard to = kingBits[kb] & ~colourBits[s] & ~shadowed; to; to &= to - 1) {
+    for (Bitboard to = kingBits[kb] & ~colourBits[s] & ~CheckLineNeighbours(kb); to; to &= to - 1) {
         const int t = std::countr_zero(to);
         if ((pawnAttackerBits[o][t] & pawns) | (knightBits[t] & knights) | (kingBits[t] & kings))
             continue;
@@ -148,9 +139,10 @@ bool PawnCanMove(Square p) {
 namespace {
 
 // The tests for a single check take the own pieces that may answer it, the king and
-// the pinned pieces left out: a pinned piece moves only along the line from its king
-// through its pinner, and that line meets the checker's (which holds neither the pinner
-// nor the checker's square) only at the king.
+// the pinned pieces left out. A pinned piece moves only along the line through its
+// king and its pinner; the checker is not the pinner (the pinned piece shields the
+// king from it) and stands off that line, and a slider's check line meets it only at
+// the king, so no move of a pinned piece takes the checker or steps in.
 Bitboard CheckAnswerers() {
     return colourBits[sideToMove] & ~kindBits[KindSlot(kKing)] & ~PinnedBits();
 }
@@ -218,8 +210,9 @@ bool CanBlockCheck() {
 
 namespace {
 
-// HasLegalMove for a side in check, kept out of the common path's frame. The king's
-// steps come first: they need no pin state and answer most checks.
+// HasLegalMove for a side in check, kept out of the common path's frame. A capture or
+// a block, found with a few masks, answers most checks of the capture search; the
+// king's steps, each asking the sliders, come last.
 [[gnu::noinline]] bool HasEvasion() {
     if (checkCount == 1) {
         const Bitboard mine = CheckAnswerers();

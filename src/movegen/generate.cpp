@@ -311,19 +311,6 @@ static_assert([] {
 }());
 inline constexpr int kBitMask = kBitSquares - 1;
 
-// The king's neighbours on the line of a checking slider: the one towards the checker
-// (empty, or the checker itself when next to the king, which the ray from the checker
-// leaves out) and the one beyond the king, attacked through the square it leaves.
-Bitboard CheckLineNeighbours(int kingBit) {
-    Bitboard lines = 0;
-    for (const CheckRecord& ch : checkers) {
-        if (ch.direction == 0) continue;
-        const int cb = BitOf(ch.square);
-        lines |= lineRays[cb][pairLine[cb][kingBit]];
-    }
-    return lines & kingBits[kingBit];
-}
-
 Move* KingMoves(Move* out, Square k) {
     const Attackers enemy    = AttackersOf(enemyColour);
     const Bitboard  occupied = OccupiedBits();
@@ -709,6 +696,16 @@ int CountQuietPosition(uint8_t own) {
 }
 
 } // namespace
+
+Bitboard CheckLineNeighbours(int kingBit) {
+    Bitboard lines = 0;
+    for (const CheckRecord& ch : checkers) {
+        if (ch.direction == 0) continue;
+        const int cb = BitOf(ch.square);
+        lines |= lineRays[cb][pairLine[cb][kingBit]];
+    }
+    return lines & kingBits[kingBit];
+}
 
 bool AttackedByBitboards(Square sq, uint8_t colour) {
     const Attackers a = AttackersOf(colour);

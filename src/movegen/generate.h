@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "position/bitboards.h"
 #include "position/move.h"
 
 namespace quorvel {
@@ -27,6 +28,13 @@ uint8_t CountLegalMoves();
 // Whether a piece of the colour (kWhite or kBlack) attacks the playing square sq on
 // the current board: IsAttacked's answer, found from the bitboards alone.
 bool AttackedByBitboards(Square sq, uint8_t colour);
+
+// The king's neighbours on the lines of the checking sliders that the check records
+// hold (the bit number of the king's square given): the one towards a checker (empty,
+// or the checker itself next to the king, which is left out and may be taken) and the
+// one beyond the king, attacked through the square the king leaves. No king step may
+// go there; the records must describe the current position.
+Bitboard CheckLineNeighbours(int kingBit);
 
 // Whether the pawn on from may capture en passant onto to without leaving its own
 // king attacked along any line once both pawns have left their squares.
