@@ -163,13 +163,15 @@ constexpr int PreorderWalk(std::array<int, kMaxGeneratedMoves>& order, int node,
     return PreorderWalk(order, 2 * node + 2, next);
 }
 static_assert([] {
-    std::array<int, kMaxGeneratedMoves> order {};
+    std::array<int, kMaxGeneratedMoves> order {}, nodeAt {};
     PreorderWalk(order, 0, 0);
     for (int i = 0; i < kMaxGeneratedMoves; ++i) {
         if (IndexOfPreorderWeight(PreorderWeight(i)) != i) return false;
-        for (int j = 0; j < kMaxGeneratedMoves; ++j)
-            if ((order[i] < order[j]) != (PreorderWeight(i) > PreorderWeight(j))) return false;
+        nodeAt[order[i]] = i;
     }
+    // Falling along the walk: every earlier node has the larger weight.
+    for (int k = 1; k < kMaxGeneratedMoves; ++k)
+        if (PreorderWeight(nodeAt[k - 1]) <= PreorderWeight(nodeAt[k])) return false;
     return true;
 }());
 
