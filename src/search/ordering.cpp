@@ -97,11 +97,14 @@ void SiftMoveHeap(Move* list, int i, int last) {
 namespace {
 // The same sift over keys computed beforehand, moved along with their moves: valid
 // while no history counter changes, as during the build of a heap.
-[[gnu::always_inline]] inline void SiftKeyedHeap(Move* list, uint64_t* keys, int i, int last) {
+// The positions are unsigned and as wide as a pointer: the compiler then forms the
+// addresses without a sign extension on each level.
+[[gnu::always_inline]] inline void SiftKeyedHeap(
+    Move* list, uint64_t* keys, std::size_t i, std::size_t last) {
     const Move     e  = list[i];
     const uint64_t ke = keys[i];
     for (;;) {
-        int c = 2 * i + 1;
+        std::size_t c = 2 * i + 1;
         if (c > last) break;
         uint64_t kc = keys[c];
         if (c < last) {
@@ -163,13 +166,15 @@ constexpr int PreorderWalk(std::array<int, kMaxGeneratedMoves>& order, int node,
     return PreorderWalk(order, 2 * node + 2, next);
 }
 static_assert([] {
-    std::array<int, kMaxGeneratedMoves> order {};
+    std::array<int, kMaxGeneratedMoves> order {}, nodeAt {};
     PreorderWalk(order, 0, 0);
     for (int i = 0; i < kMaxGeneratedMoves; ++i) {
         if (IndexOfPreorderWeight(PreorderWeight(i)) != i) return false;
-        for (int j = 0; j < kMaxGeneratedMoves; ++j)
-            if ((order[i] < order[j]) != (PreorderWeight(i) > PreorderWeight(j))) return false;
+        nodeAt[order[i]] = i;
     }
+    // Falling along the walk: every earlier node has the larger weight.
+    for (int k = 1; k < kMaxGeneratedMoves; ++k)
+        if (PreorderWeight(nodeAt[k - 1]) <= PreorderWeight(nodeAt[k])) return false;
     return true;
 }());
 
@@ -214,14 +219,15 @@ void BuildMoveHeap(MoveHeap& heap, Move* list, int n) {
     if (!heap.built) {
         // The sifts the build left undone, over the keys of the build.
         const int last = heap.count - 1;
-        for (int i = heap.count / 2 - 1; i >= 0; --i) SiftKeyedHeap(list, heap.keys, i, last);
+        for (int i = heap.count / 2 - 1; i >= 0; --i)
+            SiftKeyedHeap(list, heap.keys, std::size_t(i), std::size_t(last));
         heap.built = true;
         heap.top   = 0;
     }
     list[0] = list[v];
     if (heap.keyed && historyRewards[heap.side] == heap.rewards) {
         heap.keys[0] = heap.keys[v];
-        SiftKeyedHeap(list, heap.keys, 0, v - 1);
+        SiftKeyedHeap(list, heap.keys, 0, std::size_t(v - 1));
     } else {
         heap.keyed = false;
         SiftMoveHeap(list, 0, v - 1);
