@@ -354,12 +354,17 @@ Move* KingMoves(Move* out, Square k) {
     const Attackers enemy    = AttackersOf(enemyColour);
     const Bitboard  occupied = OccupiedBits() & ~squareBits[k];
     const Bitboard  stepped  = StepAttacks(enemy);
-    for (const int16_t m : kKingSteps) {
-        const Square t = Square(k + m);
-        const Piece  p = board[t];
-        if (IsPieceOf(p, enemy.colour) && !AttackedOn(t, occupied, stepped, enemy))
-            out = Put(out, k, t, p, kEmpty, kFlagCapture);
-    }
+    const int       kb       = BitOf(k);
+    // The enemy neighbours no pawn, knight or king defends, in step order as in KingMoves
+    const Bitboard open = kingBits[kb] & colourBits[enemy.colour] & ~stepped;
+    if (open)
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            const int bit = kb + kKingBitSteps[i];
+            if (!((open >> (bit & kBitMask)) & 1) || SlidersReach(bit, occupied, enemy)) continue;
+            const Square t = Square(k + kKingSteps[i]);
+            out            = Put(out, k, t, board[t], kEmpty, kFlagCapture);
+        }
     return out;
 }
 
