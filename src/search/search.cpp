@@ -23,6 +23,11 @@ namespace {
 constexpr int  kFiftyMoveRule    = 100;
 constexpr Move kNoMove           = {};
 constexpr int  kDeepestSearchPly = kPlyStackSize - 2;
+// The generated moves whose children's table marks are fetched as soon as the heap
+// is built (its first places, the best moves by its order); the rest are fetched once
+// the first generated move is searched without a cut-off, so that a node cut off by
+// its first generated move does not crowd the memory with fetches it never uses.
+constexpr int kEarlyFetches = 2;
 
 // Where the move a node searches comes from, in the order the node tries them.
 enum Source : uint8_t { kNoSourceYet, kVariationMove, kTableMove, kGeneratedMove };
@@ -163,8 +168,9 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
     bool     first    = true; // no move of this node searched with the full window yet
     Move*    list     = nullptr;
     MoveHeap heap;
-    int      v      = 0; // the generated move taken is list[v] of the heap
-    Source   source = kNoSourceYet;
+    int      v         = 0;     // the generated move taken is list[v] of the heap
+    bool     lateFetch = false; // the fetches past kEarlyFetches are still to come
+    Source   source    = kNoSourceYet;
     for (;;) {
         // 8. The next move: the variation move, the table move, then the generated
         // moves in heap order (a cut-off by the first two spares the generation)
@@ -192,9 +198,10 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
                     ReleaseMoveList(list);
                     return int16_t(-kMateScore);
                 }
-                PrefetchChildSlots(list, count);
                 BuildMoveHeap(heap, list, count);
-                v = count;
+                PrefetchChildSlots(list, count < kEarlyFetches ? count : kEarlyFetches);
+                v         = count;
+                lateFetch = count > kEarlyFetches;
             }
             if (--v < 0) break;
             x = NextHeapMove(heap);
@@ -258,7 +265,13 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
         } else {
             FreePath(child);
         }
-        if (source == kGeneratedMove) DoneHeapMove(heap, v);
+        if (source == kGeneratedMove) {
+            DoneHeapMove(heap, v);
+            if (lateFetch) {
+                PrefetchChildSlots(list, v);
+                lateFetch = false;
+            }
+        }
     }
     if (list != nullptr) ReleaseMoveList(list);
 
