@@ -1,6 +1,7 @@
 // quorvel-perft: counts the leaf nodes of the legal-move tree of a position with the
-// engine's own loader, generator and move making. The last ply is counted from the
-// generator's count, or with --every-leaf by making and taking back each of its moves.
+// engine's own loader, generator and move making. The last ply is counted without
+// forming its list (CountLegalMoves), or with --every-leaf by generating its moves and
+// making and taking back each of them.
 //
 //   quorvel-perft [--divide] [--every-leaf] "FEN" DEPTH
 #include <chrono>
@@ -25,10 +26,11 @@ constexpr int     kMaxDepth  = 12;
 bool everyLeaf = false; // make the moves of the last ply too
 
 uint64_t Perft(int depth) {
+    if (depth == 1 && !everyLeaf) return CountLegalMoves();
     Move*         list  = nullptr;
     const uint8_t count = GenerateMoves(list);
     uint64_t      total = count;
-    if (depth == 1 && everyLeaf) {
+    if (depth == 1) { // every leaf made
         for (int i = 0; i < count; ++i) {
             MakeMove(list[i]);
             UnmakeMove();

@@ -508,6 +508,192 @@ uint8_t Finish(Move* start, Move* end, Move*& list) {
     return uint8_t(count);
 }
 
+// Counting the legal moves without writing them (perft's last ply). The own pieces
+// are taken from the bitboards, and each piece's destinations form a set whose size
+// is its number of moves: the order of generation does not matter for a count.
+
+inline constexpr int      kRankStep   = 8;    // bit numbers to the square one rank up
+inline constexpr Bitboard kFirstRank  = 0xFF; // the bit squares of rank 1
+inline constexpr Bitboard kThirdRank  = kFirstRank << (2 * kRankStep);
+inline constexpr Bitboard kSixthRank  = kFirstRank << (5 * kRankStep);
+inline constexpr Bitboard kEighthRank = kFirstRank << (7 * kRankStep);
+static_assert(kSecondRank == kFirstRank << kRankStep && kSeventhRank == kSixthRank << kRankStep);
+inline constexpr int kPromotionChoices = 4; // queen, knight, rook, bishop
+inline constexpr int kLastBit          = kBitSquares - 1;
+
+// The moves are tallied rank by rank: each byte of a tally holds the number of moves
+// found so far onto the squares of one rank. The build targets every x86-64, whose
+// first models lack a population count instruction (the library routine the compiler
+// would call instead costs a call per set), so the squares of a set are added up in
+// pairs, nibbles and bytes, and the bytes of the tally only once at the end.
+inline constexpr Bitboard kPairBits     = 0x5555555555555555; // the low bit of each pair
+inline constexpr Bitboard kNibbleHalves = 0x3333333333333333; // the low two bits of each nibble
+inline constexpr Bitboard kByteHalves   = 0x0F0F0F0F0F0F0F0F; // the low nibble of each byte
+inline constexpr Bitboard kOddBytes     = 0x00FF00FF00FF00FF; // the low byte of each 16-bit lane
+inline constexpr Bitboard kEveryLane    = 0x0001000100010001; // the low bit of each 16-bit lane
+inline constexpr int      kByteBits     = 8;
+inline constexpr int      kTopLaneShift = 48;
+
+// A tally byte never overflows: a pawn adds at most three moves to a rank (a push and
+// two captures), each counted four times as a promotion, and any other piece at most
+// the rank's eight squares; the king's moves are counted apart.
+inline constexpr int kPawnMovesOntoARank = 3;
+inline constexpr int kTallyByteLimit     = 256;
+static_assert((kMaxPiecesPerSide - 1) * kPawnMovesOntoARank * kPromotionChoices < kTallyByteLimit);
+
+// The squares of b per rank, as a tally.
+[[gnu::always_inline]] inline Bitboard RankCounts(Bitboard b) {
+    b = b - ((b >> 1) & kPairBits);
+    b = (b & kNibbleHalves) + ((b >> 2) & kNibbleHalves);
+    return (b + (b >> 4)) & kByteHalves;
+}
+
+// The sum of a tally's bytes, in 16-bit lanes first, since it may exceed a byte.
+[[gnu::always_inline]] inline int TallyTotal(Bitboard tally) {
+    tally = (tally & kOddBytes) + ((tally >> kByteBits) & kOddBytes);
+    return int((tally * kEveryLane) >> kTopLaneShift);
+}
+
+// The squares a slider on bit square b reaches along line Line: the empty squares up to
+// the first piece and that piece's square. The ray of the line's last square is empty,
+// so that square stands in for the first piece when there is none.
+template <int Line> [[gnu::always_inline]] inline Bitboard LineReach(int b, Bitboard occupied) {
+    const Bitboard ray      = lineRays[b][Line];
+    const Bitboard blockers = ray & occupied;
+    const int      first = RayAscends(Line) ? std::countr_zero(blockers | (Bitboard(1) << kLastBit))
+                                            : kLastBit - std::countl_zero(blockers | 1);
+    return ray ^ lineRays[first][Line];
+}
+
+// The squares a slider reaches along its diagonal or its orthogonal lines. When the
+// first square of every such line is occupied (as for most sliders in the opening),
+// those squares are all it reaches, found without walking a line.
+Bitboard DiagonalReach(int b, Bitboard occupied) {
+    if (!(kingBits[b] & diagonalLines[b] & ~occupied)) return kingBits[b] & diagonalLines[b];
+    return LineReach<0>(b, occupied) | LineReach<1>(b, occupied) | LineReach<2>(b, occupied)
+        | LineReach<3>(b, occupied);
+}
+Bitboard OrthogonalReach(int b, Bitboard occupied) {
+    if (!(kingBits[b] & orthogonalLines[b] & ~occupied)) return kingBits[b] & orthogonalLines[b];
+    return LineReach<kRayDirections>(b, occupied) | LineReach<kRayDirections + 1>(b, occupied)
+        | LineReach<kRayDirections + 2>(b, occupied) | LineReach<kRayDirections + 3>(b, occupied);
+}
+
+// The tally of the pawn moves of the pawns of own onto the squares of allowed: single
+// and double pushes onto empty squares, captures of the pieces of prey, each promotion
+// counted four times. The pushes (onto empty squares) and the captures in one direction
+// (onto enemy pieces) never share a square, so they are tallied as one set.
+Bitboard PawnTally(Bitboard pawns, uint8_t own, Bitboard empty, Bitboard prey, Bitboard allowed) {
+    const bool     white   = own == kWhite;
+    const Bitboard single  = (white ? pawns << kRankStep : pawns >> kRankStep) & empty;
+    const Bitboard twice   = single & (white ? kThirdRank : kSixthRank);
+    const Bitboard doubles = (white ? twice << kRankStep : twice >> kRankStep) & empty & allowed;
+    const Bitboard right
+        = white ? (pawns & ~kFileH) << kLongDiagonalStep : (pawns & ~kFileH) >> kShortDiagonalStep;
+    const Bitboard left
+        = white ? (pawns & ~kFileA) << kShortDiagonalStep : (pawns & ~kFileA) >> kLongDiagonalStep;
+    const Bitboard pushesAndRight = (single | doubles | (right & prey)) & allowed;
+    const Bitboard takesLeft      = left & prey & allowed;
+    Bitboard       tally          = RankCounts(pushesAndRight) + RankCounts(takesLeft);
+    const Bitboard last           = white ? kEighthRank : kFirstRank;
+    if ((pushesAndRight | takesLeft) & last)
+        tally += (kPromotionChoices - 1)
+            * (RankCounts(pushesAndRight & last) + RankCounts(takesLeft & last));
+    return tally;
+}
+
+// The en-passant captures, with the tests of PawnCaptureMoves; the own pawns that attack
+// the square are those an enemy pawn there would attack.
+int CountEnPassant(uint8_t own, Square ep) {
+    const uint8_t enemy = Opponent(own);
+    if (board[pawnPushTargets[enemy][ep][0]] != Piece(enemy | kPawn)) return 0;
+    int n = 0;
+    for (Bitboard bb
+         = PawnAttacks(squareBits[ep], enemy) & kindBits[KindSlot(kPawn)] & colourBits[own];
+         bb; bb &= bb - 1) {
+        const Square q = SquareOfBit(std::countr_zero(bb));
+        if (Allowed(pinDirection[q], int16_t(ep - q)) && EnPassantIsLegal(q, ep)) ++n;
+    }
+    return n;
+}
+
+// The king's moves not in check, castling included, with the tests of KingMoves.
+int CountKingMoves(Square k, uint8_t own, Bitboard occupied) {
+    const Attackers enemy   = AttackersOf(Opponent(own));
+    const Bitboard  stepped = StepAttacks(enemy);
+    int             n       = 0;
+    for (Bitboard bb = kingBits[BitOf(k)] & ~colourBits[own]; bb; bb &= bb - 1) {
+        const int bit = std::countr_zero(bb);
+        n += !((stepped >> bit) & 1) && !SlidersReach(bit, occupied, enemy);
+    }
+    const uint8_t rights = castleRights[pathLength];
+    const bool    white  = own == kWhite;
+    const Square  f = white ? kF1 : kF8, g = white ? kG1 : kG8;
+    const Square  d = white ? kD1 : kD8, c = white ? kC1 : kC8, bsq = white ? kB1 : kB8;
+    if ((rights & (white ? kWhiteShort : kBlackShort)) && board[f] == kEmpty && board[g] == kEmpty
+        && !AttackedOn(f, occupied, stepped, enemy) && !AttackedOn(g, occupied, stepped, enemy))
+        ++n;
+    if ((rights & (white ? kWhiteLong : kBlackLong)) && board[bsq] == kEmpty && board[c] == kEmpty
+        && board[d] == kEmpty && !AttackedOn(d, occupied, stepped, enemy)
+        && !AttackedOn(c, occupied, stepped, enemy))
+        ++n;
+    return n;
+}
+
+// The moves when not in check. A pinned piece moves only along the ray from its king
+// through it, which holds every square between the king and the pinner and the pinner.
+int CountQuietPosition(uint8_t own) {
+    const uint8_t  enemy     = Opponent(own);
+    const Bitboard mine      = colourBits[own];
+    const Bitboard occupied  = OccupiedBits();
+    const Bitboard reachable = ~mine;
+    const Square   k         = kingSquare[own];
+    const int      kb        = BitOf(k);
+    const Square   ep        = epSquare[pathLength];
+    Bitboard       pinned    = 0;
+    for (int i = 0; i < pinnedCount; ++i) pinned |= squareBits[pinnedSquares[i]];
+
+    const Bitboard pawns = kindBits[KindSlot(kPawn)] & mine;
+    const Bitboard prey  = colourBits[enemy] & ~squareBits[ep];
+    Bitboard       tally = PawnTally(pawns & ~pinned, own, ~occupied, prey, ~Bitboard(0));
+    for (Bitboard bb = kindBits[KindSlot(kKnight)] & mine & ~pinned; bb; bb &= bb - 1)
+        tally += RankCounts(knightBits[std::countr_zero(bb)] & reachable);
+    const Bitboard queens  = kindBits[KindSlot(kQueen)] & mine & ~pinned;
+    const Bitboard bishops = kindBits[KindSlot(kBishop)] & mine & ~pinned;
+    const Bitboard rooks   = kindBits[KindSlot(kRook)] & mine & ~pinned;
+    for (Bitboard bb = bishops; bb; bb &= bb - 1) {
+        const Bitboard r = DiagonalReach(std::countr_zero(bb), occupied) & reachable;
+        if (r) tally += RankCounts(r);
+    }
+    for (Bitboard bb = rooks; bb; bb &= bb - 1) {
+        const Bitboard r = OrthogonalReach(std::countr_zero(bb), occupied) & reachable;
+        if (r) tally += RankCounts(r);
+    }
+    for (Bitboard bb = queens; bb; bb &= bb - 1) {
+        const int b = std::countr_zero(bb);
+        tally
+            += RankCounts((DiagonalReach(b, occupied) | OrthogonalReach(b, occupied)) & reachable);
+    }
+    // Pinned pieces, along their pin rays (a pinned knight never moves)
+    for (Bitboard bb = pinned; bb; bb &= bb - 1) {
+        const int      b   = std::countr_zero(bb);
+        const Bitboard ray = lineRays[kb][pairLine[kb][b]];
+        const Piece    p   = board[SquareOfBit(b)];
+        if (p & kPawn) {
+            tally += PawnTally(Bitboard(1) << b, own, ~occupied, prey, ray);
+            continue;
+        }
+        Bitboard reach = 0;
+        if (p & kDiagonalMover) reach |= DiagonalReach(b, occupied);
+        if (p & kOrthogonalMover) reach |= OrthogonalReach(b, occupied);
+        tally += RankCounts(reach & ray & reachable);
+    }
+    int n = TallyTotal(tally);
+    if (ep != kNoEnPassant) n += CountEnPassant(own, ep);
+    // An edited position may lack a king (and then has no pins)
+    return k == kNoSquare ? n : n + CountKingMoves(k, own, occupied);
+}
+
 } // namespace
 
 bool AttackedByBitboards(Square sq, uint8_t colour) {
@@ -608,6 +794,22 @@ uint8_t GenerateCaptures(Move*& list) {
         }
     }
     return Finish(start, out, list);
+}
+
+uint8_t CountLegalMoves() {
+    moverColour = sideToMove;
+    enemyColour = Opponent(moverColour);
+    FindChecksAndPins();
+    int n = 0;
+    if (checkCount > 0) {
+        Move* const start = OpenMoveList();
+        Move* const end   = Evasions(start);
+        if (end != nullptr) n = int(end - start);
+        CloseMoveList(start, 0);
+    } else {
+        n = CountQuietPosition(moverColour);
+    }
+    return uint8_t(n > kMaxGeneratedMoves ? kMaxGeneratedMoves : n);
 }
 
 bool IsLegalMove(const Move& m) {

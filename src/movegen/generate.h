@@ -18,6 +18,12 @@ uint8_t GenerateMoves(Move*& list);
 // Expects the check and pin state to describe the current position.
 uint8_t GenerateCaptures(Move*& list);
 
+// The number of legal moves of the side to move, GenerateMoves's count (so at most
+// kMaxGeneratedMoves), found without forming the list: perft's last ply. Refreshes the
+// check and pin state first, as GenerateMoves does, and leaves the generator counters
+// alone.
+uint8_t CountLegalMoves();
+
 // Whether a piece of the colour (kWhite or kBlack) attacks the playing square sq on
 // the current board: IsAttacked's answer, found from the bitboards alone.
 bool AttackedByBitboards(Square sq, uint8_t colour);

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "game/fen.h"
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
+#include "position/board.h"
 #include "position/move.h"
 #include "support/capture.h"
 #include "support/test_support.h"
@@ -46,7 +48,11 @@ std::vector<PerftLine> ReadPerftFile() {
     return lines;
 }
 
-int64_t Perft(int depth) {
+// The leaves of the tree of depth plies. The last ply is counted from the generator's
+// list or, when counted is set, without forming the list (CountLegalMoves), as
+// quorvel-perft does.
+int64_t Perft(int depth, bool counted = false) {
+    if (counted && depth == 1) return CountLegalMoves();
     Move*         list  = nullptr;
     const uint8_t count = GenerateMoves(list);
     int64_t       total = count;
@@ -54,7 +60,7 @@ int64_t Perft(int depth) {
         total = 0;
         for (int i = 0; i < count; ++i) {
             MakeMove(list[i]);
-            total += Perft(depth - 1);
+            total += Perft(depth - 1, counted);
             UnmakeMove();
         }
     }
@@ -87,7 +93,66 @@ TEST(PerftTest, DeepEveryPositionToItsDeepestCount) {
         CaptureStdout([&] { SetUpPosition(line.fen); });
         const int d = int(line.counts.size());
         EXPECT_EQ(Perft(d), line.counts[d - 1]) << line.fen << " depth " << d;
+        EXPECT_EQ(Perft(d, true), line.counts[d - 1]) << line.fen << " depth " << d << ", counted";
     }
+}
+
+// Walks the tree to depth plies and compares the count without a list with the
+// generator's at every node, the last ply's included; returns the nodes compared and
+// collects the positions where the two differ.
+int64_t CompareCounts(int depth, std::vector<std::string>& mismatches) {
+    const uint8_t counted = CountLegalMoves();
+    Move*         list    = nullptr;
+    const uint8_t count   = GenerateMoves(list);
+    if (counted != count)
+        mismatches.push_back(CurrentFen() + ": " + std::to_string(counted) + " counted, "
+            + std::to_string(count) + " generated");
+    int64_t nodes = 1;
+    for (int i = 0; depth > 0 && i < count; ++i) {
+        MakeMove(list[i]);
+        nodes += CompareCounts(depth - 1, mismatches);
+        UnmakeMove();
+    }
+    ReleaseMoveList(list);
+    return nodes;
+}
+
+// The everyday comparison stops at the deepest level of at most this many nodes.
+constexpr int64_t kComparedLevelLimit = 200000;
+
+// The last ply of perft is counted without forming the list: at every node of every
+// perft position's tree, and in edited positions beyond the generator's limits (more
+// than kMaxGeneratedMoves moves, three checkers, no king), the count is the generator's.
+TEST(PerftTest, CountWithoutAListIsTheGeneratorsCountAtEveryNode) {
+    std::vector<std::string> mismatches;
+    int64_t                  nodes = 0;
+    const uint16_t           lists = moveListCount;
+    for (const PerftLine& line : ReadPerftFile()) {
+        CaptureStdout([&] { SetUpPosition(line.fen); });
+        int depth = 0;
+        while (depth < int(line.counts.size()) && line.counts[depth] <= kComparedLevelLimit)
+            ++depth;
+        nodes += CompareCounts(depth, mismatches);
+    }
+    for (const char* fen : { "knQ2Q2/ppQ4Q/2Q5/Q5Q1/3Q4/1Q4Q1/4Q3/1QQK1Q1Q w - - 0 1",
+             "4k3/8/8/8/8/3n1n2/8/r3K3 w - - 0 1" }) {
+        CaptureStdout([&] {
+            SetUpPosition(fen);
+            nodes += CompareCounts(0, mismatches);
+        });
+    }
+    // An edited board may lack the king of the side to move
+    CaptureStdout([&] {
+        SetUpPosition();
+        ClearBoard();
+        ASSERT_TRUE(PlacePiece(kRook | kWhite, kA1) && PlacePiece(kPawn | kWhite, kE1 + kUp)
+            && PlacePiece(kKing | kBlack, kE8));
+        nodes += CompareCounts(2, mismatches);
+    });
+    EXPECT_EQ(mismatches, std::vector<std::string> {});
+    EXPECT_GT(nodes, 1000000);
+    EXPECT_EQ(pathLength, 0);
+    EXPECT_EQ(moveListCount, lists);
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Times quorvel-perft against Stockfish's own perft on the same positions.
 
-Both programs count the last ply in bulk (the size of the legal move list), so the
-node rates compare move generation and move making. With --every-leaf quorvel-perft
-makes and takes back every move of the last ply instead (Stockfish still counts in
-bulk), which weighs move making as a search does. The two are run alternately,
+Both programs count the last ply in bulk (Stockfish from the size of its legal move
+list, quorvel-perft without forming the list), so the node rates compare move
+generation and move making. With --every-leaf quorvel-perft makes and takes back
+every move of the last ply instead (Stockfish still counts in bulk), which weighs move
+making as a search does. The two are run alternately,
 position by position and round by round, so that load on a shared machine falls on
 both alike; the script prints the median of the per-run rate ratios.
 
@@ -13,6 +14,11 @@ both alike; the script prints the median of the per-run rate ratios.
 
 With --baseline, a second build of quorvel-perft (an older version) runs in the same
 rounds, so that an optimisation is measured side by side with what it replaces.
+
+The default table's depths give runs of a few hundredths of a second; for runs of at
+least half a second each, take tools/speed/perft_long.epd (several minutes a round):
+
+  tools/speed/perft_vs_stockfish.py --table tools/speed/perft_long.epd --max-nodes 10000000000
 
 Needs /usr/games/stockfish (Debian package stockfish); installs nothing.
 """
@@ -133,7 +139,7 @@ def main():
     ratios = {i: [] for i in range(len(jobs))}
     q_rates = {i: [] for i in range(len(jobs))}
     s_rates = {i: [] for i in range(len(jobs))}
-    b_ratios = []
+    b_ratios = {i: [] for i in range(len(jobs))}
     for r in range(args.rounds):
         for i, (fen, depth, expected) in enumerate(jobs):
             order = (0, 1, 2) if (r + i) % 2 == 0 else (2, 1, 0)
@@ -157,25 +163,29 @@ def main():
             s_rates[i].append(s_rate)
             ratios[i].append(q_rate / s_rate)
             if b_rate is not None:
-                b_ratios.append(q_rate / b_rate)
+                b_ratios[i].append(q_rate / b_rate)
     sf.close()
 
     print("machine: %d cores, %s; quorvel counts the last ply %s"
           % (os.cpu_count(), os.uname().machine,
              "by making every move" if args.every_leaf else "in bulk"))
-    print("%-4s %-5s %12s %14s %14s %8s" % ("pos", "depth", "leaves", "quorvel n/s",
-                                             "stockfish n/s", "ratio"))
+    print("%-4s %-5s %12s %14s %14s %8s%s" % ("pos", "depth", "leaves", "quorvel n/s",
+                                               "stockfish n/s", "ratio",
+                                               " vs baseline" if baseline else ""))
     all_ratios = []
+    all_b_ratios = []
     for i, (fen, depth, expected) in enumerate(jobs):
         all_ratios.extend(ratios[i])
-        print("%-4d %-5d %12d %14.0f %14.0f %8.3f" % (
+        all_b_ratios.extend(b_ratios[i])
+        print("%-4d %-5d %12d %14.0f %14.0f %8.3f%s" % (
             i + 1, depth, expected, statistics.median(q_rates[i]), statistics.median(s_rates[i]),
-            statistics.median(ratios[i])))
+            statistics.median(ratios[i]),
+            " %12.3f" % statistics.median(b_ratios[i]) if b_ratios[i] else ""))
     print("median ratio quorvel/stockfish over %d runs: %.3f"
           % (len(all_ratios), statistics.median(all_ratios)))
-    if b_ratios:
+    if all_b_ratios:
         print("median ratio quorvel/baseline over %d runs: %.3f"
-              % (len(b_ratios), statistics.median(b_ratios)))
+              % (len(all_b_ratios), statistics.median(all_b_ratios)))
     return 0
 
 
