@@ -5,7 +5,8 @@
 # word (the node counts stay the same, only the speed goes), so this disassembles the
 # optimised binary and looks for a prefetch instruction in each of them, or in a
 # function of the same name prefix that they call (should the compiler keep the
-# helper out of line).
+# helper out of line), or in a part of the search kept out of line under a name that
+# begins with the search's (the capture search's QuiesceMoves).
 #
 #   tools/check_prefetch.sh BINARY
 #
@@ -31,7 +32,8 @@ trap 'rm -f "$listing"' EXIT
 objdump -d -C --no-show-raw-insn "$binary" >"$listing"
 
 # Prints "name count" for every function of the listing: its prefetch instructions, and
-# on further lines "name -> callee" for each function it calls.
+# on further lines "name -> callee" for each function it calls or jumps to (a call in
+# tail position is a jump).
 summary=$(awk '
     /^[0-9a-f]+ <.*>:$/ {
         name = $0; sub(/^[0-9a-f]+ </, "", name); sub(/>:$/, "", name)
@@ -39,7 +41,7 @@ summary=$(awk '
         next
     }
     /\tprefetch/ { prefetches[name]++ }
-    /\tcallq? / && match($0, /<[^>]*>/) {
+    /\t(callq?|jmpq?) / && match($0, /<[^>]*>/) {
         callee = substr($0, RSTART + 1, RLENGTH - 2)
         calls[name "\t" callee] = 1
     }
@@ -58,9 +60,10 @@ for search in "${searches[@]}"; do
         failed=1
         continue
     fi
-    found=$(awk -F'\t' -v p="$pattern" '
+    part="^quorvel::(\\(anonymous namespace\\)::)?${search}[A-Za-z]*\\("
+    found=$(awk -F'\t' -v p="$pattern" -v part="$part" '
         $1 == "F" { count[$2] = $3 }
-        $1 == "C" && $2 ~ p && $3 ~ /Prefetch/ { callee[$3] = 1 }
+        $1 == "C" && $2 ~ p && ($3 ~ /Prefetch/ || $3 ~ part) { callee[$3] = 1 }
         END {
             total = 0
             for (n in count) if (n ~ p || n in callee) total += count[n]

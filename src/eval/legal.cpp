@@ -234,7 +234,7 @@ namespace {
 
 } // namespace
 
-bool HasLegalMove() {
+[[gnu::hot]] bool HasLegalMove() {
     FindChecksAndPins();
     if (checkCount != 0) return HasEvasion();
     return PawnOrKnightCanMove(sideToMove) || AnyPieceCanMove();

@@ -149,7 +149,7 @@ void SliderChecksAndPins(int kb, Bitboard aligned, Bitboard own) {
 
 } // namespace
 
-void FindChecksAndPins() {
+[[gnu::hot]] void FindChecksAndPins() {
     const uint8_t s = sideToMove;
     const uint8_t o = Opponent(s);
     const Square  k = kingSquare[s];

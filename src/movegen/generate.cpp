@@ -716,7 +716,7 @@ bool EnPassantIsLegal(Square from, Square to) {
     return !exposed;
 }
 
-uint8_t GenerateMoves(Move*& list) {
+[[gnu::hot]] uint8_t GenerateMoves(Move*& list) {
     moverColour = sideToMove;
     enemyColour = Opponent(moverColour);
     FindChecksAndPins();

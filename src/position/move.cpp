@@ -333,8 +333,10 @@ template <bool Special> [[gnu::always_inline]] inline void MakeMoveOfKind(const 
     pathLength = n;
 
     // The next ply's key starts from this one's; a pawn move or a capture is irreversible
-    HashKey K           = keyHistory[p];
-    lastIrreversible[n] = ((P & kPawn) || m.captured != kEmpty) ? n : lastIrreversible[p];
+    HashKey        K            = keyHistory[p];
+    const uint16_t lastBefore   = lastIrreversible[p];
+    const bool     irreversible = ((P & kPawn) | m.captured) != 0; // one test, no branch
+    lastIrreversible[n]         = irreversible ? n : lastBefore;
 
     // The mover's positional difference and its key change
     if (Special && !(P & kKindMask)) ReportTablesOf(s, P);
@@ -452,7 +454,7 @@ template <bool Special> [[gnu::always_inline]] inline void UnmakeMoveOfKind(uint
 
 } // namespace
 
-void MakeMove(const Move& move) {
+[[gnu::hot]] void MakeMove(const Move& move) {
     const Move m = move;
     if (m.flags & kSpecialFlags)
         MakeSpecialMove(m);
@@ -460,7 +462,7 @@ void MakeMove(const Move& move) {
         MakeMoveOfKind<false>(m);
 }
 
-void UnmakeMove() {
+[[gnu::hot]] void UnmakeMove() {
     const uint16_t p = uint16_t(pathLength - 1);
     if (moveStack[p].flags & kSpecialFlags)
         UnmakeSpecialMove(p);

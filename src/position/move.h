@@ -3,7 +3,10 @@
 // operations that walk that path incrementally.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "position/board.h"
 #include "position/keys.h"
@@ -40,11 +43,27 @@ struct Move {
     Piece   promotion;
     uint8_t flags;
 
-    friend bool operator==(const Move& a, const Move& b) {
+    friend bool operator==(const Move& a, const Move& b);
+};
+
+// Where the five fields fill the first seven bytes of an eight-byte record, two moves
+// compare as two words with the padding byte masked out: one test in place of five.
+inline constexpr bool kMoveIsOneWord = sizeof(Move) == sizeof(uint64_t) && offsetof(Move, to) == 2
+    && offsetof(Move, captured) == 4 && offsetof(Move, promotion) == 5 && offsetof(Move, flags) == 6
+    && std::endian::native == std::endian::little;
+inline constexpr uint64_t kMoveFieldBytes = 0x00FFFFFFFFFFFFFF; // all but the padding byte
+
+inline bool operator==(const Move& a, const Move& b) {
+    if constexpr (kMoveIsOneWord) {
+        uint64_t x, y;
+        std::memcpy(&x, &a, sizeof x);
+        std::memcpy(&y, &b, sizeof y);
+        return ((x ^ y) & kMoveFieldBytes) == 0;
+    } else {
         return a.from == b.from && a.to == b.to && a.captured == b.captured
             && a.promotion == b.promotion && a.flags == b.flags;
     }
-};
+}
 
 extern HashKey  keyHistory[kPlyStackSize];       // key of the position at each ply
 extern uint8_t  castleRights[kPlyStackSize];     // castling rights at each ply

@@ -27,19 +27,40 @@ void SiftMoveHeap(Move* list, int i, int last);
 // reward on, each sift computes them afresh. In a node whose move searches reach no
 // node of the same side that rewards (the last plies before the horizon, and every
 // capture search) the keys serve the whole list.
+//
+// Most nodes that generate a list search only its first move (a cut-off), so the build
+// computes the keys and finds which move the sifts would bring to the top without
+// moving any; the sifts themselves wait for the first Done, which makes the heap just
+// as the build would have made it, with the keys of the build.
 struct MoveHeap {
     Move*    list;
     uint8_t  side;    // whose counters the comparison reads
     bool     keyed;   // keys[0..v] belong to list[0..v] and are current
+    bool     built;   // list[0..count - 1] is a heap; before, list is as generated
+    uint8_t  top;     // the index of the move to take next (0 once built)
+    int      count;   // moves in the list when built
     uint64_t rewards; // historyRewards[side] when the keys were computed
     uint64_t keys[kMaxGeneratedMoves];
 };
 
 void               BuildMoveHeap(MoveHeap& heap, Move* list, int n);
 inline const Move& NextHeapMove(const MoveHeap& heap) {
-    return heap.list[0];
+    return heap.list[heap.top];
 }
-void DoneHeapMove(MoveHeap& heap, int v);
+// Done for v of 2 and more, out of line.
+void SiftHeapAfterMove(MoveHeap& heap, int v);
+
+// With one move left it goes to the front: in a heap the one after the top, in a list
+// of two not yet sifted into one the one the top was not. Nothing is left to do at 0.
+inline void DoneHeapMove(MoveHeap& heap, int v) {
+    if (v >= 2) {
+        SiftHeapAfterMove(heap, v);
+    } else if (v == 1) {
+        heap.list[0] = heap.list[heap.built ? 1 : 1 - heap.top];
+        heap.built   = true;
+        heap.top     = 0;
+    }
+}
 
 // Adds 2 to the power depth to a history counter; the 16-bit wrap is intended. Every
 // change of a counter while a heap is in use goes through here.

@@ -13,7 +13,10 @@
 
 namespace quorvel {
 
-int16_t StandPat(int8_t ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttNodes) {
+namespace {
+// StandPat's body, inlined where the capture search enters a child (see QuiesceChild).
+[[gnu::always_inline]] inline int16_t StandPatInline(
+    int8_t ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttNodes) {
     // The legal-move test neither reads nor changes what the probe reads or counts, so
     // it runs between the request for the table's slots (the parent asked for them when
     // its move list was made) and the probe itself, which then finds them in the cache.
@@ -46,6 +49,11 @@ int16_t StandPat(int8_t ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttNod
     }
     return v;
 }
+} // namespace
+
+int16_t StandPat(int8_t ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttNodes) {
+    return StandPatInline(ttDepth, ttValue, ttFlag, ttNodes);
+}
 
 namespace {
 // Counts a node answered without expanding moves and empties the slot.
@@ -57,14 +65,22 @@ int16_t LeafReturn(PathMove** slot, int16_t v) {
     *slot = nullptr;
     return v;
 }
-} // namespace
 
-int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth, int16_t ttValue,
-    uint8_t ttFlag, uint32_t ttNodes) {
+int16_t QuiesceMoves(int16_t alpha, int16_t beta, PathMove** slot, int16_t V);
+
+// A node of the capture search entered from the capture search, which probes the table
+// itself. Most such nodes end at the stand pat: inlined into the loop of the parent,
+// they end there without a call and its frame; the others go on in QuiesceMoves.
+[[gnu::always_inline]] inline int16_t QuiesceChild(int16_t alpha, int16_t beta, PathMove** slot) {
     if (pathLength > stats.deepestPly) stats.deepestPly = pathLength;
-    // 1. Stand pat: the static score, or the table's, may already be enough
-    const int16_t V = StandPat(ttDepth, ttValue, ttFlag, ttNodes);
+    const int16_t V = StandPatInline(kProbeRequest, 0, 0, 0);
     if (V >= beta) return LeafReturn(slot, V);
+    return QuiesceMoves(alpha, beta, slot, V);
+}
+
+// The rest of a capture-search node whose stand pat V is below beta: its captures.
+[[gnu::noinline, gnu::hot]] int16_t QuiesceMoves(
+    int16_t alpha, int16_t beta, PathMove** slot, int16_t V) {
     int16_t a    = alpha > V ? alpha : V;
     int16_t best = V;
 
@@ -88,8 +104,7 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth, in
         m     = (*slot)->move;
         skipM = true;
         MakeMove(m);
-        const int16_t s = int16_t(
-            -Quiesce(int16_t(-beta), int16_t(-a), &(*slot)->next, kProbeRequest, 0, 0, 0));
+        const int16_t s = int16_t(-QuiesceChild(int16_t(-beta), int16_t(-a), &(*slot)->next));
         UnmakeMove();
         if (stopSearch) {
             // Stopped below: the value means nothing, the caller drops it.
@@ -120,8 +135,7 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth, in
         if (!(skipM && x == m)) {
             PathMove* child = nullptr;
             MakeMove(x);
-            const int16_t s
-                = int16_t(-Quiesce(int16_t(-beta), int16_t(-a), &child, kProbeRequest, 0, 0, 0));
+            const int16_t s = int16_t(-QuiesceChild(int16_t(-beta), int16_t(-a), &child));
             UnmakeMove();
             if (stopSearch) {
                 FreePath(child);
@@ -144,6 +158,16 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth, in
     // 6. Done
     ReleaseMoveList(list);
     return best;
+}
+} // namespace
+
+[[gnu::hot]] int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth,
+    int16_t ttValue, uint8_t ttFlag, uint32_t ttNodes) {
+    if (pathLength > stats.deepestPly) stats.deepestPly = pathLength;
+    // 1. Stand pat: the static score, or the table's, may already be enough
+    const int16_t V = StandPat(ttDepth, ttValue, ttFlag, ttNodes);
+    if (V >= beta) return LeafReturn(slot, V);
+    return QuiesceMoves(alpha, beta, slot, V);
 }
 
 } // namespace quorvel

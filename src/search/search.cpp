@@ -23,11 +23,6 @@ namespace {
 constexpr int  kFiftyMoveRule    = 100;
 constexpr Move kNoMove           = {};
 constexpr int  kDeepestSearchPly = kPlyStackSize - 2;
-// The generated moves whose children's table marks are fetched as soon as the heap
-// is built (its first places, the best moves by its order); the rest are fetched once
-// the first generated move is searched without a cut-off, so that a node cut off by
-// its first generated move does not crowd the memory with fetches it never uses.
-constexpr int kEarlyFetches = 2;
 
 // Where the move a node searches comes from, in the order the node tries them.
 enum Source : uint8_t { kNoSourceYet, kVariationMove, kTableMove, kGeneratedMove };
@@ -66,6 +61,13 @@ int16_t CountLeaf(uint32_t n0, int16_t value) {
     return value;
 }
 
+// Done for a generated move; the first one (while the heap is not yet sifted) fetches
+// ahead the slots of the children still to come, as the list was generated.
+void DoneGeneratedMove(MoveHeap& heap, int v) {
+    if (!heap.built && v > 0) PrefetchChildSlots(heap.list, heap.count);
+    DoneHeapMove(heap, v);
+}
+
 bool BudgetSpent() {
     return nodeLimit != kNoNodeLimit && stats.nodes - stats.creditedNodes >= nodeLimit;
 }
@@ -88,7 +90,11 @@ void PrintIllegalMoveCount(int count) {
     ReportFormat(ReportKind::kDiagnostic, "Error (illegal moves): %d\n", count);
 }
 
-int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
+// Search and the functions each node calls (the capture search, MakeMove and
+// UnmakeMove, FindChecksAndPins and HasLegalMove, GenerateMoves, the heap's sift) are
+// marked hot: GCC places them side by side, a bench rate 2.5% higher than spread over
+// the text in the order of their files.
+[[gnu::hot]] int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
     const uint8_t  s       = sideToMove;
     const uint8_t  o       = Opponent(s);
     const int16_t  alpha0  = alpha;
@@ -168,9 +174,8 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
     bool     first    = true; // no move of this node searched with the full window yet
     Move*    list     = nullptr;
     MoveHeap heap;
-    int      v         = 0;     // the generated move taken is list[v] of the heap
-    bool     lateFetch = false; // the fetches past kEarlyFetches are still to come
-    Source   source    = kNoSourceYet;
+    int      v      = 0; // the generated move taken is list[v] of the heap
+    Source   source = kNoSourceYet;
     for (;;) {
         // 8. The next move: the variation move, the table move, then the generated
         // moves in heap order (a cut-off by the first two spares the generation)
@@ -198,15 +203,18 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
                     ReleaseMoveList(list);
                     return int16_t(-kMateScore);
                 }
+                // The slots of the top move's child are fetched ahead at once, the
+                // others' only at the first Done: in the bench's positions about 70% of
+                // the nodes that get here search their top move alone (a cut-off), and
+                // a list holds 36 moves on average.
                 BuildMoveHeap(heap, list, count);
-                PrefetchChildSlots(list, count < kEarlyFetches ? count : kEarlyFetches);
-                v         = count;
-                lateFetch = count > kEarlyFetches;
+                PrefetchChildSlots(&NextHeapMove(heap), 1);
+                v = count;
             }
             if (--v < 0) break;
             x = NextHeapMove(heap);
             if (x == m0 || x == mt) {
-                DoneHeapMove(heap, v);
+                DoneGeneratedMove(heap, v);
                 continue;
             }
         }
@@ -265,13 +273,7 @@ int16_t Search(int8_t depth, int16_t alpha, int16_t beta, PathMove** slot) {
         } else {
             FreePath(child);
         }
-        if (source == kGeneratedMove) {
-            DoneHeapMove(heap, v);
-            if (lateFetch) {
-                PrefetchChildSlots(list, v);
-                lateFetch = false;
-            }
-        }
+        if (source == kGeneratedMove) DoneGeneratedMove(heap, v);
     }
     if (list != nullptr) ReleaseMoveList(list);
 

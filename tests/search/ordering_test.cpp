@@ -171,15 +171,20 @@ struct PlainHeap {
 TEST(MoveOrdering, HeapPicksAsThePlainHeapWhileHistoryChangesBetweenPicks) {
     // While a move is searched, deeper nodes reward counters of either side; the heap
     // must take the next move by the counters as they are then, as the plain heap does.
+    // With few distinct keys the move at the top depends on where the tied moves lie
+    // in the tree, which the build must find without sifting.
     struct Case {
         const char* name;
         int         rewardEvery; // reward after every n-th pick, 0 for never
         bool        ownSide;     // the rewards go to the side to move's counters
+        bool        ties;        // only three distinct keys among the moves
     } cases[] = {
-        { "no rewards", 0, true },
-        { "rewards of the other side only", 1, false },
-        { "a reward after every pick", 1, true },
-        { "a reward after every seventh pick", 7, true },
+        { "no rewards", 0, true, false },
+        { "rewards of the other side only", 1, false, false },
+        { "a reward after every pick", 1, true, false },
+        { "a reward after every seventh pick", 7, true, false },
+        { "ties, no rewards", 0, true, true },
+        { "ties, a reward after every third pick", 3, true, true },
     };
     std::mt19937 rng(5);
     for (const Case& c : cases) {
@@ -187,9 +192,22 @@ TEST(MoveOrdering, HeapPicksAsThePlainHeapWhileHistoryChangesBetweenPicks) {
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(n) + " moves");
             SetUpSearch(kOrderFen);
             std::memset(historyTable, 0, sizeof historyTable);
-            lastMoveTo                    = n % 2 ? SquareOf("d5") : kNoSquare;
-            const std::vector<Move> moves = RandomMoves(n, rng);
-            std::vector<Move>       rewarded; // the move rewarded after each pick, in turn
+            lastMoveTo              = n % 2 ? SquareOf("d5") : kNoSquare;
+            std::vector<Move> moves = RandomMoves(n, rng);
+            if (c.ties) {
+                // One mover, no counters, a victim of two kinds or none: three keys.
+                const Square from = moves[0].from;
+                for (Move& m : moves) {
+                    m.from      = from;
+                    m.promotion = kEmpty;
+                    m.captured  = (m.to & 3) == 0 ? Piece(kPawn | kBlack)
+                         : (m.to & 3) == 1        ? Piece(kQueen | kBlack)
+                                                  : kEmpty;
+                    m.flags     = m.captured ? kFlagCapture : 0;
+                }
+                std::memset(historyTable, 0, sizeof historyTable);
+            }
+            std::vector<Move> rewarded; // the move rewarded after each pick, in turn
             for (int i = 0; i < n; ++i) rewarded.push_back(moves[rng() % n]);
             const uint8_t side   = c.ownSide ? sideToMove : Opponent(sideToMove);
             auto          reward = [&](int pick) {
