@@ -22,7 +22,8 @@ struct TtEntry {
     uint32_t moveValue;    // move codes (bits 15-31) and value + 16000 (bits 0-14)
     uint32_t subtreeNodes; // size of the subtree that produced the result
 };
-inline constexpr std::size_t kSlotBytes = 16;
+inline constexpr std::size_t kSlotBytes      = 16;
+inline constexpr std::size_t kCacheLineBytes = 64;
 static_assert(sizeof(TtEntry) == kSlotBytes, "a slot is 16 bytes");
 
 // The table's block is kTableEntryBytes per entry, as the memory settings count them,
@@ -52,8 +53,10 @@ inline constexpr int16_t kMateThreshold  = 9900;
 inline constexpr int     kValueOffset    = 16000;
 inline constexpr int     kTtAgeLimit     = 720;
 inline constexpr int     kSlotsPerIndex  = 2;
-inline constexpr uint8_t kEmptyMark      = 0;
-inline constexpr int     kMarkShift      = 24; // the mark is the key's top byte (never 0)
+static_assert(kCacheLineBytes % (kSlotsPerIndex * kSlotBytes) == 0,
+    "a slot pair never straddles a cache line");
+inline constexpr uint8_t kEmptyMark = 0;
+inline constexpr int     kMarkShift = 24; // the mark is the key's top byte (never 0)
 
 extern int        transpo;       // the table is in use
 extern int        ref;           // the searches try the incoming variation first

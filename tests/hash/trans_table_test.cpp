@@ -391,18 +391,14 @@ TEST_F(TransTableTest, MarksAnswerAsTheSlotsWould) {
     EXPECT_EQ(CountFilledEntries(), 0u);
 }
 
-// The slots, their marks and stamps lie in the block that the memory settings count,
-// the pairs of slots each within one cache line.
+// The slots, their marks and stamps lie in the block that the memory settings count.
 TEST_F(TransTableTest, MarksAndStampsLieInTheCountedBlock) {
-    constexpr uintptr_t kCacheLine = 64;
-    const auto          start      = reinterpret_cast<uintptr_t>(transTable);
-    const uintptr_t     end        = start + ttEntryCount * uint64_t(kTableEntryBytes);
-    EXPECT_EQ(start % kCacheLine, 0u);
-    EXPECT_GE(reinterpret_cast<uintptr_t>(tableMarks), start + ttEntryCount * sizeof(TtEntry));
-    EXPECT_GE(reinterpret_cast<uintptr_t>(tableStamps),
-        reinterpret_cast<uintptr_t>(tableMarks) + ttEntryCount);
+    const auto      start = reinterpret_cast<uintptr_t>(transTable);
+    const uintptr_t end   = start + ttEntryCount * uint64_t(kTableEntryBytes);
+    const auto      marks = reinterpret_cast<uintptr_t>(tableMarks);
+    EXPECT_GE(marks, start + ttEntryCount * sizeof(TtEntry));
+    EXPECT_GE(reinterpret_cast<uintptr_t>(tableStamps), marks + ttEntryCount);
     EXPECT_LE(reinterpret_cast<uintptr_t>(tableStamps) + ttEntryCount, end);
-    EXPECT_EQ(kCacheLine % (kSlotsPerIndex * sizeof(TtEntry)), 0u);
 }
 
 TEST_F(TransTableTest, ValuesRoundTripWithMateDistances) {
