@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/platform.h"
 #include "base/report.h"
@@ -20,6 +21,8 @@ int        timeStamp;
 KeepMethod keepMethod   = kKeepNew;
 int        ttAgeLimit   = kTtAgeLimit;
 TtEntry*   transTable   = nullptr;
+uint8_t*   tableMarks   = nullptr;
+uint8_t*   tableStamps  = nullptr;
 uint64_t   ttEntryCount = 0;
 TableStats tableStats;
 
@@ -98,6 +101,23 @@ int EntryDepth(const TtEntry& e) {
     return int((e.tag >> kDepthShift) & kDepthMask);
 }
 
+// Writes an entry into a slot with its mark and stamp.
+void WriteSlot(std::size_t slot, const TtEntry& entry, uint8_t mark, uint8_t stamp) {
+    transTable[slot]  = entry;
+    tableMarks[slot]  = mark;
+    tableStamps[slot] = stamp;
+}
+
+// Moves the first slot's entry, mark and stamp into the second slot of the pair.
+void MoveToSecondSlot(std::size_t first) {
+    WriteSlot(first + 1, transTable[first], tableMarks[first], tableStamps[first]);
+}
+
+// The bytes of the table's block for its entries.
+std::size_t BlockBytes(uint64_t entries) {
+    return std::size_t(entries) * std::size_t(kTableEntryBytes);
+}
+
 } // namespace
 
 const char* KeepMethodName(KeepMethod method) {
@@ -172,12 +192,14 @@ void InitTransTable() {
     // The new table replaces the old one; a failed allocation ends the engine
     const uint64_t entries = uint64_t(1) << bits;
     ReportFormat(ReportKind::kTableReport, "Initializing transposition table (%lu entries * %d)",
-        (unsigned long)entries, int(sizeof(TtEntry)));
-    ReportFormat(
-        ReportKind::kTableReport, " --> %lu bytes", (unsigned long)(entries * sizeof(TtEntry)));
+        (unsigned long)entries, kTableEntryBytes);
+    ReportFormat(ReportKind::kTableReport, " --> %lu bytes", (unsigned long)BlockBytes(entries));
     FreeTransTable();
-    transTable = static_cast<TtEntry*>(AllocateLargeBlock(size_t(entries) * sizeof(TtEntry)));
-    if (transTable == nullptr) AllocationFailed();
+    char* const block = static_cast<char*>(AllocateLargeBlock(BlockBytes(entries)));
+    if (block == nullptr) AllocationFailed();
+    transTable   = reinterpret_cast<TtEntry*>(block);
+    tableMarks   = reinterpret_cast<uint8_t*>(block + entries * kSlotBytes);
+    tableStamps  = tableMarks + entries;
     ttEntryCount = entries;
     Report(ReportKind::kTableReport, "\n");
 
@@ -191,13 +213,29 @@ void InitTransTable() {
 }
 
 void FreeTransTable() {
-    ReleaseLargeBlock(transTable, size_t(ttEntryCount) * sizeof(TtEntry));
+    ReleaseLargeBlock(transTable, BlockBytes(ttEntryCount));
     transTable   = nullptr;
+    tableMarks   = nullptr;
+    tableStamps  = nullptr;
     ttEntryCount = 0;
 }
 
-// The first slot holds an entry: one read when it is the key's (or the table has one slot
-// per index), two when the second slot is looked at as well.
+void ClearTransTable() {
+    if (transTable != nullptr)
+        std::memset(static_cast<void*>(transTable), 0, BlockBytes(ttEntryCount));
+}
+
+void ClearOldTableEntries(int ply) {
+    for (uint64_t slot = 0; slot < ttEntryCount; ++slot)
+        if (IsOldEntry(transTable[slot], tableStamps[slot], ply)) {
+            transTable[slot].tag = 0;
+            tableMarks[slot]     = kEmptyMark;
+        }
+}
+
+// The first slot holds an entry and a mark allows the key: one read when it is the
+// key's (or the table has one slot per index), two when the second slot is looked at
+// as well.
 bool ProbeOccupiedIndex(const HashKey& key, uint32_t i, ProbeResult& out) {
     const TtEntry* found = nullptr;
     const TtEntry& first = TableSlot(i, 0);
@@ -222,8 +260,8 @@ bool ProbeOccupiedIndex(const HashKey& key, uint32_t i, ProbeResult& out) {
     return true;
 }
 
-bool IsOldEntry(const TtEntry& entry, int ply) {
-    return (entry.tag & kFlagMask) != kBoundEmpty && ttAgeLimit + int(entry.stamp) < ply;
+bool IsOldEntry(const TtEntry& entry, uint8_t stamp, int ply) {
+    return (entry.tag & kFlagMask) != kBoundEmpty && ttAgeLimit + int(stamp) < ply;
 }
 
 void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, int16_t value,
@@ -236,22 +274,22 @@ void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, i
     n.keyHigh = key.hi;
     n.moveValue    = EncodeMove(move) | (uint32_t(ValueToStore(value) + kValueOffset) & kValueMask);
     n.subtreeNodes = count;
-    n.stamp        = uint8_t(stamp);
-    const uint32_t i = TableIndex(key);
-    TtEntry&       E = TableSlot(i, 0);
-    TtEntry&       F = TableSlot(i, 1);
+    const uint8_t  mark  = (flag & kFlagMask) == kBoundEmpty ? kEmptyMark : SlotMark(key);
+    const uint8_t  age   = uint8_t(stamp);
+    const size_t   first = SlotNumber(TableIndex(key), 0);
+    const TtEntry& E     = transTable[first];
 
     // An empty entry, or one of the same position, simply takes the new result
     if ((E.tag & kFlagMask) == kBoundEmpty || HoldsKey(E, key)) {
-        E = n;
+        WriteSlot(first, n, mark, age);
         return;
     }
     // With two slots an old first entry moves to the second; otherwise the keep method
     // decides which result stays first
     if (twoLevelTable) {
-        if (timeStamp && IsOldEntry(E, startPly)) {
-            F = E;
-            E = n;
+        if (timeStamp && IsOldEntry(E, tableStamps[first], startPly)) {
+            MoveToSecondSlot(first);
+            WriteSlot(first, n, mark, age);
             return;
         }
         ++tableStats.collisions;
@@ -269,22 +307,18 @@ void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, i
             preferNew = false;
             break;
         }
-        if (preferNew) {
-            F = E;
-            E = n;
-        } else {
-            F = n;
-        }
+        if (preferNew) MoveToSecondSlot(first);
+        WriteSlot(preferNew ? first : first + 1, n, mark, age);
         return;
     }
     // With one slot an old entry gives way, otherwise the keep method decides
-    if (timeStamp && IsOldEntry(E, startPly)) {
-        E = n;
+    if (timeStamp && IsOldEntry(E, tableStamps[first], startPly)) {
+        WriteSlot(first, n, mark, age);
         return;
     }
     ++tableStats.collisions;
     if (useFlag && flag == kBoundExact && (E.tag & kFlagMask) != kBoundExact) {
-        E = n;
+        WriteSlot(first, n, mark, age);
         return;
     }
     bool write = false;
@@ -303,7 +337,7 @@ void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, i
         write = false;
         break;
     }
-    if (write) E = n;
+    if (write) WriteSlot(first, n, mark, age);
 }
 
 } // namespace quorvel

@@ -14,14 +14,29 @@ namespace quorvel {
 
 enum KeepMethod : int { kKeepNew = 0, kKeepOld = 1, kKeepDeep = 2, kKeepBig1 = 3, kKeepBigAll = 4 };
 
+// One slot: the result of a search of one position. Its age stamp and its mark lie
+// apart from it (see the block's layout below).
 struct TtEntry {
     uint32_t tag;          // bound flag (bits 0-1), depth (2-6), key low bits n-31
     uint32_t keyHigh;      // the key's high half
     uint32_t moveValue;    // move codes (bits 15-31) and value + 16000 (bits 0-14)
     uint32_t subtreeNodes; // size of the subtree that produced the result
-    uint8_t  stamp;        // low 8 bits of startPly when written
 };
-static_assert(sizeof(TtEntry) == kTableEntryBytes, "a table entry is 20 bytes");
+inline constexpr std::size_t kSlotBytes      = 16;
+inline constexpr std::size_t kCacheLineBytes = 64;
+static_assert(sizeof(TtEntry) == kSlotBytes, "a slot is 16 bytes");
+
+// The table's block is kTableEntryBytes per entry, as the memory settings count them,
+// and holds in turn: the slots, the two of an index side by side in 32 bytes (a pair
+// never straddles a cache line, the block being aligned); one mark byte per slot; one
+// age stamp byte per slot; two bytes per entry stay unused. A slot's mark is
+// kEmptyMark while the slot is empty, otherwise SlotMark of the key it holds. The
+// marks of a table are a sixteenth of its slots' size: they stay in the cache where
+// the slots cannot, and most probes of a search (an empty first slot, or no mark equal
+// to the key's) have their answer from the marks alone, without a read from memory.
+inline constexpr std::size_t kSlotPlacesBytes = kSlotBytes + 2; // slot, mark and stamp
+static_assert(kSlotPlacesBytes <= std::size_t(kTableEntryBytes),
+    "a slot with its mark and stamp fits in the memory counted for an entry");
 
 // Bound flags.
 inline constexpr uint8_t  kBoundEmpty   = 0;
@@ -38,6 +53,10 @@ inline constexpr int16_t kMateThreshold  = 9900;
 inline constexpr int     kValueOffset    = 16000;
 inline constexpr int     kTtAgeLimit     = 720;
 inline constexpr int     kSlotsPerIndex  = 2;
+static_assert(kCacheLineBytes % (kSlotsPerIndex * kSlotBytes) == 0,
+    "a slot pair never straddles a cache line");
+inline constexpr uint8_t kEmptyMark = 0;
+inline constexpr int     kMarkShift = 24; // the mark is the key's top byte (never 0)
 
 extern int        transpo;       // the table is in use
 extern int        ref;           // the searches try the incoming variation first
@@ -49,8 +68,10 @@ extern int        useFlag;       // one-slot table: an exact result displaces a 
 extern int        timeStamp;     // old entries give way when stored over
 extern KeepMethod keepMethod;    // the replacement policy in force
 extern int        ttAgeLimit;    // age in half-moves beyond which an entry is old
-extern TtEntry*   transTable;    // 2^(nrTtBits + 1) entries: the two slots of each index in turn
-extern uint64_t   ttEntryCount;  // entries allocated
+extern TtEntry*   transTable;    // 2^(nrTtBits + 1) slots: the two of each index in turn
+extern uint8_t*   tableMarks;    // one per slot, in the same order: kEmptyMark or the key's mark
+extern uint8_t* tableStamps;  // one per slot, in the same order: startPly's low 8 bits when written
+extern uint64_t ttEntryCount; // entries allocated
 
 // What the table counted in the current or last search.
 struct TableStats {
@@ -82,13 +103,24 @@ inline uint32_t TableIndex(const HashKey& key) {
     return key.lo & ((uint32_t(1) << nrTtBits) - 1);
 }
 
-// Slot 0 (first) or 1 (second) of an index. The two slots of an index lie side by
-// side, so that the probe of a large table, which finds the first slot taken and reads
-// on into the second, costs one memory access (one or two adjacent cache lines, one
-// page) where slots half a table apart cost two. The index is widened before it is
-// scaled, so that the slot's address is one scaled step from the table's.
+// The number of slot 0 (first) or 1 (second) of an index, which also numbers its mark
+// and stamp. The two slots of an index lie side by side, so that the probe of a large
+// table, which finds the first slot taken and reads on into the second, costs one
+// cache line where slots half a table apart cost two. The index is widened before it
+// is scaled, so that the slot's address is one scaled step from the table's.
+inline std::size_t SlotNumber(uint32_t index, int level) {
+    return (std::size_t(index) << 1) + std::size_t(level);
+}
+
 inline TtEntry& TableSlot(uint32_t index, int level) {
-    return transTable[(std::size_t(index) << 1) + std::size_t(level)];
+    return transTable[SlotNumber(index, level)];
+}
+
+// The mark of a key: its top byte, with 0 (kEmptyMark) taken as 1. Keys with different
+// marks differ, so a slot whose mark is not the key's does not hold it.
+inline uint8_t SlotMark(const HashKey& key) {
+    const uint8_t top = uint8_t(key.hi >> kMarkShift);
+    return uint8_t(top | uint8_t(top == kEmptyMark));
 }
 
 // Asks the processor to fetch the cache line of an address. GCC counts
@@ -103,37 +135,58 @@ inline void PrefetchLine(const void* address) {
 #endif
 }
 
-// Asks the processor to fetch both slots of the key's index ahead of a probe; reads and
-// changes nothing. The two fetches go to the first and the last byte of the slot pair,
-// which cover its one or two cache lines; both lie inside the table.
-inline void PrefetchTableSlots(const HashKey& key) {
+// Asks the processor to fetch the marks of the key's index ahead of a probe, which
+// reads them first (both lie in one cache line); reads and changes nothing.
+inline void PrefetchTableMarks(const HashKey& key) {
     if (transTable == nullptr) return;
-    const char* const pair = reinterpret_cast<const char*>(&TableSlot(TableIndex(key), 0));
-    PrefetchLine(pair);
-    PrefetchLine(pair + kSlotsPerIndex * sizeof(TtEntry) - 1);
+    PrefetchLine(&tableMarks[SlotNumber(TableIndex(key), 0)]);
 }
 
-// Fetches ahead the slots of every child in a move list of the current position, from
-// approximate keys: the fetches are hints, they read and change nothing.
+// Asks the processor to fetch the key's slot pair (one cache line) and the first
+// slot's stamp ahead of a store, which reads the first slot and may read its stamp;
+// reads and changes nothing.
+inline void PrefetchTableSlots(const HashKey& key) {
+    if (transTable == nullptr) return;
+    const std::size_t first = SlotNumber(TableIndex(key), 0);
+    PrefetchLine(&transTable[first]);
+    PrefetchLine(&tableStamps[first]);
+}
+
+// Fetches ahead what the probes of every child in a move list of the current position
+// read first, the marks of its index, from approximate keys: the fetches are hints,
+// they read and change nothing.
 inline void PrefetchChildSlots(const Move* list, int count) {
     if (transTable == nullptr) return;
     const HashKey shared = KeySharedByChildren();
-    for (int i = 0; i < count; ++i) PrefetchTableSlots(ApproximateKeyAfter(list[i], shared));
+    for (int i = 0; i < count; ++i) PrefetchTableMarks(ApproximateKeyAfter(list[i], shared));
 }
 
 // The probe of an index whose first slot holds an entry (see ProbeTable).
 bool ProbeOccupiedIndex(const HashKey& key, uint32_t index, ProbeResult& out);
 
 // Looks the key up; on a hit fills the result with the stored data and decoded move.
-// Most probes of a search meet an empty first slot: that answer is inline here, the
-// rest is ProbeOccupiedIndex.
+// Most probes of a search meet an empty first slot or marks that are not the key's:
+// those answers come from the marks, inline here (a read is counted for each slot the
+// answer covers, as if the slots had been read); the rest is ProbeOccupiedIndex.
 inline bool ProbeTable(const HashKey& key, ProbeResult& out) {
     out.depth = -1;
     if (transTable == nullptr) return false;
-    const uint32_t i = TableIndex(key);
-    if ((TableSlot(i, 0).tag & kTagBoundMask) == kBoundEmpty) {
+    const uint32_t       i     = TableIndex(key);
+    const uint8_t* const marks = &tableMarks[SlotNumber(i, 0)];
+    if (marks[0] == kEmptyMark) {
         ++tableStats.reads;
         return false;
+    }
+    const uint8_t mark = SlotMark(key);
+    if (marks[0] != mark) {
+        if (!twoLevelTable) {
+            ++tableStats.reads;
+            return false;
+        }
+        if (marks[1] != mark) {
+            tableStats.reads += kSlotsPerIndex;
+            return false;
+        }
     }
     return ProbeOccupiedIndex(key, i, out);
 }
@@ -141,7 +194,14 @@ inline bool ProbeTable(const HashKey& key, ProbeResult& out) {
 void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, int16_t value,
     uint32_t count, uint16_t stamp);
 
-bool IsOldEntry(const TtEntry& entry, int ply);
+// Whether an entry written with the stamp is older than the age limit at the ply.
+bool IsOldEntry(const TtEntry& entry, uint8_t stamp, int ply);
+
+// Empties every slot whose entry is old at the ply.
+void ClearOldTableEntries(int ply);
+
+// Empties every slot of the table.
+void ClearTransTable();
 
 // Releases the table (tests and the end of in-process runs).
 void FreeTransTable();

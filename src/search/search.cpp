@@ -101,6 +101,9 @@ void PrintIllegalMoveCount(int count) {
     const uint32_t n0Entry = stats.nodes;
     uint32_t       n0      = n0Entry;
     if (pathLength > stats.deepestPly) stats.deepestPly = pathLength;
+    // A node above the horizon stores its result at the end: its slots are asked for
+    // now, since the probe reads the slots only when a mark allows the key
+    if (depth > 0 && transpo) PrefetchTableSlots(keyHistory[pathLength]);
 
     // 1. Draw by the fifty-move rule or repetition, unless mated on the count
     if (IsDraw()) return CountLeaf(n0, DrawValue());

@@ -119,8 +119,7 @@ bool MateLimitReached(int16_t score) {
 }
 
 void ClearOldEntries() {
-    for (uint64_t i = 0; i < ttEntryCount; ++i)
-        if (IsOldEntry(transTable[i], pathLength)) transTable[i].tag = 0;
+    ClearOldTableEntries(pathLength);
 }
 
 void QuiescenceOnly(Move& bestMove) {

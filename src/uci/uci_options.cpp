@@ -62,8 +62,7 @@ bool ReadSpin(const std::string& value, int32_t minimum, int32_t maximum, int32_
 }
 
 void ClearTable() {
-    if (transTable != nullptr)
-        std::memset(static_cast<void*>(transTable), 0, ttEntryCount * sizeof(TtEntry));
+    ClearTransTable();
     PrintInfoString("transposition table cleared");
 }
 

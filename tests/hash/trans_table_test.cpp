@@ -276,9 +276,8 @@ TEST_F(TransTableTest, OldEntriesGiveWay) {
         { kBoundLower, 200, 921, true } };
     for (const Case& c : cases) {
         TtEntry e {};
-        e.tag   = c.flag;
-        e.stamp = c.stamp;
-        EXPECT_EQ(IsOldEntry(e, c.ply), c.old) << int(c.stamp) << " " << c.ply;
+        e.tag = c.flag;
+        EXPECT_EQ(IsOldEntry(e, c.stamp, c.ply), c.old) << int(c.stamp) << " " << c.ply;
     }
     // An old first entry is replaced even under Old, and moves to the second slot.
     const Move none {};
@@ -335,6 +334,71 @@ TEST_F(TransTableTest, ProbeCountsReadsAndHits) {
     StoreTable(kA, 45, kBoundExact, none, 0, 1, 0);
     ASSERT_TRUE(ProbeTable(kA, r));
     EXPECT_EQ(r.depth, 31);
+}
+
+// The marks answer most probes without the slots; every answer and count stays the
+// slots' own, also for keys whose marks agree, after old entries are cleared and after
+// the whole table is.
+TEST_F(TransTableTest, MarksAnswerAsTheSlotsWould) {
+    const Move    none {};
+    const HashKey sameMarkAsA { 0x00000185, 0x11000000 }; // A's index and mark
+    const HashKey sameMarkAsB { 0x00000285, 0x22000000 }; // B's index and mark
+    const HashKey topByteZero { 0x00000385, 0x00ABCDEF }; // top bytes 0 and 1 share mark 1
+    const HashKey topByteOne { 0x00000385, 0x01ABCDEF };
+    StoreTable(kA, 7, kBoundLower, none, 123, 4567, 0);
+    StoreTable(kB, 3, kBoundUpper, none, -50, 10, 0);
+    struct Step {
+        const HashKey* key;
+        int            twoLevel;
+        bool           found;
+        uint32_t       reads;
+    };
+    const Step steps[] = {
+        { &sameMarkAsA, 1, false, 2 },
+        { &sameMarkAsB, 1, false, 2 },
+        { &kC, 1, false, 2 },
+        { &sameMarkAsA, 0, false, 1 },
+        { &kB, 0, false, 1 },
+        { &kA, 1, true, 1 },
+        { &kB, 1, true, 2 },
+    };
+    ProbeResult r {};
+    for (const Step& s : steps) {
+        twoLevelTable        = s.twoLevel;
+        const uint32_t reads = tableStats.reads;
+        EXPECT_EQ(ProbeTable(*s.key, r), s.found) << s.key->hi << " " << s.twoLevel;
+        EXPECT_EQ(tableStats.reads - reads, s.reads) << s.key->hi << " " << s.twoLevel;
+    }
+    twoLevelTable = 1;
+    StoreTable(topByteZero, 2, kBoundExact, none, 9, 1, 0);
+    EXPECT_FALSE(ProbeTable(topByteOne, r));
+    EXPECT_TRUE(ProbeTable(topByteZero, r));
+
+    // Old entries cleared: the first slot reads as empty again and takes the next store.
+    ClearOldTableEntries(kTtAgeLimit + 1);
+    uint32_t reads = tableStats.reads;
+    EXPECT_FALSE(ProbeTable(kA, r));
+    EXPECT_EQ(tableStats.reads - reads, 1u);
+    StoreTable(kC, 1, kBoundExact, none, 5, 1, 0);
+    EXPECT_EQ(Holder(TableSlot(kIndex, 0)), &kC);
+    EXPECT_TRUE(ProbeTable(kC, r));
+
+    // The whole table cleared.
+    ClearTransTable();
+    reads = tableStats.reads;
+    EXPECT_FALSE(ProbeTable(kC, r));
+    EXPECT_EQ(tableStats.reads - reads, 1u);
+    EXPECT_EQ(CountFilledEntries(), 0u);
+}
+
+// The slots, their marks and stamps lie in the block that the memory settings count.
+TEST_F(TransTableTest, MarksAndStampsLieInTheCountedBlock) {
+    const auto      start = reinterpret_cast<uintptr_t>(transTable);
+    const uintptr_t end   = start + ttEntryCount * uint64_t(kTableEntryBytes);
+    const auto      marks = reinterpret_cast<uintptr_t>(tableMarks);
+    EXPECT_GE(marks, start + ttEntryCount * sizeof(TtEntry));
+    EXPECT_GE(reinterpret_cast<uintptr_t>(tableStamps), marks + ttEntryCount);
+    EXPECT_LE(reinterpret_cast<uintptr_t>(tableStamps) + ttEntryCount, end);
 }
 
 TEST_F(TransTableTest, ValuesRoundTripWithMateDistances) {
