@@ -311,28 +311,37 @@ static_assert([] {
 }());
 inline constexpr int kBitMask = kBitSquares - 1;
 
+// Puts the king's steps to the open neighbours (a mask) that no enemy slider reaches
+// through occupied, in step order; the king's moves and its captures share it. Each
+// neighbour is found by its bit number taken modulo 64: a step off the board or across
+// an edge lands on no neighbour of the king's square. Unrolled, a step not open costs
+// a shift and a test.
+[[gnu::always_inline]] inline Move* PutKingSteps(
+    Move* out, Square k, Bitboard open, Bitboard occupied, const Attackers& enemy) {
+    if (!open) return out;
+    const int kb = BitOf(k);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        const int bit = kb + kKingBitSteps[i];
+        if (!((open >> (bit & kBitMask)) & 1) || SlidersReach(bit, occupied, enemy)) continue;
+        const Square t = Square(k + kKingSteps[i]);
+        const Piece  p = board[t];
+        out            = Put(out, k, t, p, kEmpty, p == kEmpty ? 0 : kFlagCapture);
+    }
+    return out;
+}
+
 Move* KingMoves(Move* out, Square k) {
     const Attackers enemy    = AttackersOf(enemyColour);
     const Bitboard  occupied = OccupiedBits();
     const Bitboard  stepped  = StepAttacks(enemy);
     const int       kb       = BitOf(k);
     // The neighbours not the mover's, attacked by no pawn, knight or king and off the
-    // check lines, in step order. Each is found by its bit number taken modulo 64: a
-    // step off the board or across an edge lands on no neighbour of the king's square.
-    // The sliders are asked with the king on its square: one reaching a neighbour
-    // through it would be a checker, and the neighbour on its line. Unrolled, a step
-    // not open costs a shift and a test.
+    // check lines. The sliders are asked with the king on its square: one reaching a
+    // neighbour through it would be a checker, and the neighbour on its line.
     const Bitboard open
         = kingBits[kb] & ~colourBits[moverColour] & ~stepped & ~CheckLineNeighbours(kb);
-    if (open)
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
-            const int bit = kb + kKingBitSteps[i];
-            if (!((open >> (bit & kBitMask)) & 1) || SlidersReach(bit, occupied, enemy)) continue;
-            const Square t = Square(k + kKingSteps[i]);
-            const Piece  p = board[t];
-            out            = Put(out, k, t, p, kEmpty, p == kEmpty ? 0 : kFlagCapture);
-        }
+    out = PutKingSteps(out, k, open, occupied, enemy);
     if (checkCount != 0) return out;
     const uint8_t rights = castleRights[pathLength];
     const bool    white  = moverColour == kWhite;
@@ -357,15 +366,7 @@ Move* KingMoves(Move* out, Square k) {
     const int       kb       = BitOf(k);
     // The enemy neighbours no pawn, knight or king defends, in step order as in KingMoves
     const Bitboard open = kingBits[kb] & colourBits[enemy.colour] & ~stepped;
-    if (open)
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
-            const int bit = kb + kKingBitSteps[i];
-            if (!((open >> (bit & kBitMask)) & 1) || SlidersReach(bit, occupied, enemy)) continue;
-            const Square t = Square(k + kKingSteps[i]);
-            out            = Put(out, k, t, board[t], kEmpty, kFlagCapture);
-        }
-    return out;
+    return PutKingSteps(out, k, open, occupied, enemy);
 }
 
 // Calls add(from) when the first piece along line Line from bit is one of the sliders
