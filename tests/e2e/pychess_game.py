@@ -33,6 +33,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from virtual_display import VirtualDisplay  # noqa: E402
+from gui_session import wait_for, xdotool  # noqa: E402  (the X helpers of the xboard sessions)
 
 SCREEN = "1280x1024x24"
 START_TIMEOUT = 90    # seconds for PyChess to come up and probe its engines
@@ -91,20 +92,6 @@ def reason_names():
               "and isinstance(getattr(c, n), int)}))")
     out = subprocess.run(["/usr/bin/python3", "-c", script], capture_output=True, text=True)
     return {int(k): v for k, v in json.loads(out.stdout or "{}").items()}
-
-
-def xdotool(display, *args):
-    return subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=display),
-                          capture_output=True, text=True).stdout
-
-
-def wait_for(predicate, timeout):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if predicate():
-            return True
-        time.sleep(0.5)
-    return False
 
 
 def prepare_home(home, engine, protocol):
