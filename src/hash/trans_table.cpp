@@ -28,9 +28,11 @@ TableStats tableStats;
 
 namespace {
 
-constexpr uint32_t kFlagMask      = kTagBoundMask;
-constexpr int      kDepthShift    = 2;
-constexpr uint32_t kDepthMask     = 31;
+constexpr uint32_t kFlagMask   = kTagBoundMask;
+constexpr int      kDepthShift = 2;
+constexpr uint32_t kDepthMask  = 31;
+static_assert((kDepthMask << kDepthShift) < (uint32_t(1) << kTagStampShift),
+    "the tag's stamp lies above its depth");
 constexpr uint32_t kValueMask     = 0x7FFF;
 constexpr int      kFromShift     = 26;
 constexpr int      kToShift       = 20;
@@ -101,16 +103,30 @@ int EntryDepth(const TtEntry& e) {
     return int((e.tag >> kDepthShift) & kDepthMask);
 }
 
-// Writes an entry into a slot with its mark and stamp.
+// Writes an entry into a slot with its mark and stamp; the entry's tag has no stamp
+// bits set.
 void WriteSlot(std::size_t slot, const TtEntry& entry, uint8_t mark, uint8_t stamp) {
-    transTable[slot]  = entry;
-    tableMarks[slot]  = mark;
-    tableStamps[slot] = stamp;
+    TtEntry& e       = transTable[slot];
+    e                = entry;
+    tableMarks[slot] = mark;
+    if (tableStamps == nullptr)
+        e.tag |= uint32_t(stamp) << kTagStampShift;
+    else
+        tableStamps[slot] = stamp;
+}
+
+// The stamp of a slot: from its tag, or from the stamp bytes of a small table.
+uint8_t SlotStamp(std::size_t slot) {
+    if (tableStamps == nullptr)
+        return uint8_t((transTable[slot].tag & kTagStampMask) >> kTagStampShift);
+    return tableStamps[slot];
 }
 
 // Moves the first slot's entry, mark and stamp into the second slot of the pair.
 void MoveToSecondSlot(std::size_t first) {
-    WriteSlot(first + 1, transTable[first], tableMarks[first], tableStamps[first]);
+    transTable[first + 1] = transTable[first];
+    tableMarks[first + 1] = tableMarks[first];
+    if (tableStamps != nullptr) tableStamps[first + 1] = tableStamps[first];
 }
 
 // The bytes of the table's block for its entries.
@@ -199,12 +215,13 @@ void InitTransTable() {
     if (block == nullptr) AllocationFailed();
     transTable   = reinterpret_cast<TtEntry*>(block);
     tableMarks   = reinterpret_cast<uint8_t*>(block + entries * kSlotBytes);
-    tableStamps  = tableMarks + entries;
     ttEntryCount = entries;
     Report(ReportKind::kTableReport, "\n");
 
-    // The index leaves one bit for the pair of slots; too small a table ends the engine
-    nrTtBits = bits - 1;
+    // The index leaves one bit for the pair of slots; too small a table ends the engine.
+    // An index wide enough leaves the tag room for the stamp
+    nrTtBits    = bits - 1;
+    tableStamps = nrTtBits >= kMinStampInTagBits ? nullptr : tableMarks + entries;
     if (nrTtBits < kMinTtIndexBits) {
         ReportFormat(
             ReportKind::kError, "\nERROR: nrTtBits must be at least %d.\n", kMinTtIndexBits);
@@ -227,7 +244,7 @@ void ClearTransTable() {
 
 void ClearOldTableEntries(int ply) {
     for (uint64_t slot = 0; slot < ttEntryCount; ++slot)
-        if (IsOldEntry(transTable[slot], tableStamps[slot], ply)) {
+        if (IsOldEntry(transTable[slot], SlotStamp(slot), ply)) {
             transTable[slot].tag = 0;
             tableMarks[slot]     = kEmptyMark;
         }
@@ -287,7 +304,7 @@ void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, i
     // With two slots an old first entry moves to the second; otherwise the keep method
     // decides which result stays first
     if (twoLevelTable) {
-        if (timeStamp && IsOldEntry(E, tableStamps[first], startPly)) {
+        if (timeStamp && IsOldEntry(E, SlotStamp(first), startPly)) {
             MoveToSecondSlot(first);
             WriteSlot(first, n, mark, age);
             return;
@@ -312,7 +329,7 @@ void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, i
         return;
     }
     // With one slot an old entry gives way, otherwise the keep method decides
-    if (timeStamp && IsOldEntry(E, tableStamps[first], startPly)) {
+    if (timeStamp && IsOldEntry(E, SlotStamp(first), startPly)) {
         WriteSlot(first, n, mark, age);
         return;
     }

@@ -14,10 +14,11 @@ namespace quorvel {
 
 enum KeepMethod : int { kKeepNew = 0, kKeepOld = 1, kKeepDeep = 2, kKeepBig1 = 3, kKeepBigAll = 4 };
 
-// One slot: the result of a search of one position. Its age stamp and its mark lie
-// apart from it (see the block's layout below).
+// One slot: the result of a search of one position. Its mark lies apart from it, and
+// so does its age stamp in a table too small to hold the stamp in the tag (see the
+// block's layout below).
 struct TtEntry {
-    uint32_t tag;          // bound flag (bits 0-1), depth (2-6), key low bits n-31
+    uint32_t tag;          // bound flag (bits 0-1), depth (2-6), stamp (7-14), key bits n-31
     uint32_t keyHigh;      // the key's high half
     uint32_t moveValue;    // move codes (bits 15-31) and value + 16000 (bits 0-14)
     uint32_t subtreeNodes; // size of the subtree that produced the result
@@ -34,6 +35,14 @@ static_assert(sizeof(TtEntry) == kSlotBytes, "a slot is 16 bytes");
 // marks of a table are a sixteenth of its slots' size: they stay in the cache where
 // the slots cannot, and most probes of a search (an empty first slot, or no mark equal
 // to the key's) have their answer from the marks alone, without a read from memory.
+//
+// The tag holds the key's bits from the index's width up, so with an index of at least
+// kMinStampInTagBits bits (tables of 2^16 entries and more) its bits 7-14 are free and
+// hold the slot's stamp: a store then reads and writes the slot pair's cache line and
+// the marks' only, and the stamp bytes of the block stay unused (tableStamps is
+// nullptr). A smaller table keeps its stamps in the stamp bytes, which, as small as
+// the table, stay in the cache. Nothing compares the tag's stamp bits with a key: the
+// key comparison shifts the tag right by the index's width first.
 inline constexpr std::size_t kSlotPlacesBytes = kSlotBytes + 2; // slot, mark and stamp
 static_assert(kSlotPlacesBytes <= std::size_t(kTableEntryBytes),
     "a slot with its mark and stamp fits in the memory counted for an entry");
@@ -55,6 +64,11 @@ inline constexpr int     kTtAgeLimit     = 720;
 inline constexpr int     kSlotsPerIndex  = 2;
 static_assert(kCacheLineBytes % (kSlotsPerIndex * kSlotBytes) == 0,
     "a slot pair never straddles a cache line");
+inline constexpr int      kTagStampShift     = 7; // the stamp's place in the tag, above the depth
+inline constexpr int      kStampBits         = 8;
+inline constexpr uint32_t kTagStampMask      = ((uint32_t(1) << kStampBits) - 1) << kTagStampShift;
+inline constexpr int      kMinStampInTagBits = kTagStampShift + kStampBits; // index bits
+static_assert(kMinStampInTagBits <= kMaxTtBits - 1, "large tables hold the stamp in the tag");
 inline constexpr uint8_t kEmptyMark = 0;
 inline constexpr int     kMarkShift = 24; // the mark is the key's top byte (never 0)
 
@@ -70,8 +84,9 @@ extern KeepMethod keepMethod;    // the replacement policy in force
 extern int        ttAgeLimit;    // age in half-moves beyond which an entry is old
 extern TtEntry*   transTable;    // 2^(nrTtBits + 1) slots: the two of each index in turn
 extern uint8_t*   tableMarks;    // one per slot, in the same order: kEmptyMark or the key's mark
-extern uint8_t* tableStamps;  // one per slot, in the same order: startPly's low 8 bits when written
-extern uint64_t ttEntryCount; // entries allocated
+extern uint8_t*   tableStamps;   // one per slot in the same order (startPly's low 8 bits when
+                                 // written), or nullptr where the stamps lie in the tags
+extern uint64_t ttEntryCount;    // entries allocated
 
 // What the table counted in the current or last search.
 struct TableStats {
@@ -142,14 +157,12 @@ inline void PrefetchTableMarks(const HashKey& key) {
     PrefetchLine(&tableMarks[SlotNumber(TableIndex(key), 0)]);
 }
 
-// Asks the processor to fetch the key's slot pair (one cache line) and the first
-// slot's stamp ahead of a store, which reads the first slot and may read its stamp;
-// reads and changes nothing.
+// Asks the processor to fetch the key's slot pair (one cache line) ahead of a store,
+// which reads the first slot and its stamp (in the tag, or in the small table's
+// cached stamp bytes); reads and changes nothing.
 inline void PrefetchTableSlots(const HashKey& key) {
     if (transTable == nullptr) return;
-    const std::size_t first = SlotNumber(TableIndex(key), 0);
-    PrefetchLine(&transTable[first]);
-    PrefetchLine(&tableStamps[first]);
+    PrefetchLine(&transTable[SlotNumber(TableIndex(key), 0)]);
 }
 
 // Fetches ahead what the probes of every child in a move list of the current position

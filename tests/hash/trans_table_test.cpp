@@ -294,6 +294,51 @@ TEST_F(TransTableTest, OldEntriesGiveWay) {
     EXPECT_EQ(tableStats.collisions, 1u);
 }
 
+// A small table keeps the age stamps in bytes of their own, a large one in the slots'
+// tags. At both sizes a stamp never counts as key bits, an old entry gives way and
+// takes its stamp along into the second slot, and the clearing of old entries reads it
+// there.
+TEST_F(TransTableTest, StampsAgeEntriesInSmallAndLargeTables) {
+    // Keys on index 5 of both tables; kNear is kOld but for bit 15, the large table's
+    // lowest key bit in the tag.
+    const HashKey kOld { 0x00010005, 0x11111111 };
+    const HashKey kNear { 0x00018005, 0x11111111 };
+    const HashKey kNew { 0x00020005, 0x22222222 };
+    const HashKey kLast { 0x00030005, 0x33333333 };
+    const Move    none {};
+    for (const int bits : { 8, 16 }) {
+        settings.ttSizeBits = bits;
+        CaptureStdout([] { InitTransTable(); });
+        ResetSearchStats();
+        startPly = 0;
+        ProbeResult r {};
+        // Every stamp bit set: the same position is still found and rewritten in place.
+        StoreTable(kOld, 5, kBoundExact, none, 1, 100, 255);
+        EXPECT_TRUE(ProbeTable(kOld, r)) << bits;
+        EXPECT_FALSE(ProbeTable(kNear, r)) << bits;
+        StoreTable(kOld, 5, kBoundExact, none, 2, 100, 255);
+        ASSERT_TRUE(ProbeTable(kOld, r)) << bits;
+        EXPECT_EQ(r.value, 2) << bits;
+        EXPECT_EQ(TableSlot(5, 1).tag & kTagBoundMask, kBoundEmpty) << bits;
+
+        // Not yet old: the keep method decides. Old: the entry moves to the second slot.
+        ClearTransTable();
+        keepMethod = kKeepOld;
+        StoreTable(kOld, 5, kBoundExact, none, 1, 100, 0);
+        startPly = kTtAgeLimit;
+        StoreTable(kNew, 1, kBoundUpper, none, 2, 1, startPly);
+        startPly = kTtAgeLimit + 1;
+        StoreTable(kLast, 1, kBoundUpper, none, 3, 1, startPly);
+        EXPECT_EQ(tableStats.collisions, 1u) << bits;
+        EXPECT_TRUE(ProbeTable(kLast, r)) << bits;
+        EXPECT_TRUE(ProbeTable(kOld, r)) << bits;
+        EXPECT_FALSE(ProbeTable(kNew, r)) << bits;
+        ClearOldTableEntries(startPly);
+        EXPECT_FALSE(ProbeTable(kOld, r)) << bits;
+        EXPECT_TRUE(ProbeTable(kLast, r)) << bits;
+    }
+}
+
 TEST_F(TransTableTest, ProbeCountsReadsAndHits) {
     const Move  none {};
     ProbeResult r {};
