@@ -14,15 +14,13 @@
 namespace quorvel {
 
 namespace {
-// StandPat's body, inlined where the capture search enters a child (see QuiesceChild).
-[[gnu::always_inline]] inline int16_t StandPatInline(
-    int8_t ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttNodes) {
-    // The legal-move test neither reads nor changes what the probe reads or counts, so
-    // it runs between the request for the table's slots (the parent asked for them when
-    // its move list was made) and the probe itself, which then finds them in the cache.
-    const bool probe        = ttDepth == kProbeRequest;
-    const bool hasLegalMove = HasLegalMove();
-    if (probe) {
+// The stand pat once the legal-move test has been made. The test neither reads nor
+// changes what the probe reads or counts, so it runs between the request for the
+// table's marks (the parent asked for them when its move list was made) and the probe
+// itself, which then finds them in the cache.
+[[gnu::always_inline]] inline int16_t StandPatAfterTest(
+    bool hasLegalMove, int8_t ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttNodes) {
+    if (ttDepth == kProbeRequest) {
         ProbeResult found;
         ttDepth = kNoTableResult;
         if (transpo && ProbeTable(keyHistory[pathLength], found)) {
@@ -48,6 +46,12 @@ namespace {
             v = ttValue;
     }
     return v;
+}
+
+// StandPat's body, inlined where the capture search enters a child (see QuiesceChild).
+[[gnu::always_inline]] inline int16_t StandPatInline(
+    int8_t ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttNodes) {
+    return StandPatAfterTest(HasLegalMove(), ttDepth, ttValue, ttFlag, ttNodes);
 }
 } // namespace
 
@@ -161,11 +165,11 @@ int16_t QuiesceMoves(int16_t alpha, int16_t beta, PathMove** slot, int16_t V);
 }
 } // namespace
 
-[[gnu::hot]] int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth,
-    int16_t ttValue, uint8_t ttFlag, uint32_t ttNodes) {
+[[gnu::hot]] int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, bool hasLegalMove,
+    int8_t ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttNodes) {
     if (pathLength > stats.deepestPly) stats.deepestPly = pathLength;
     // 1. Stand pat: the static score, or the table's, may already be enough
-    const int16_t V = StandPat(ttDepth, ttValue, ttFlag, ttNodes);
+    const int16_t V = StandPatAfterTest(hasLegalMove, ttDepth, ttValue, ttFlag, ttNodes);
     if (V >= beta) return LeafReturn(slot, V);
     return QuiesceMoves(alpha, beta, slot, V);
 }
