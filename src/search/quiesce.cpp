@@ -14,12 +14,11 @@
 namespace quorvel {
 
 namespace {
-// The stand pat once the legal-move test has been made. The test neither reads nor
-// changes what the probe reads or counts, so it runs between the request for the
-// table's marks (the parent asked for them when its move list was made) and the probe
-// itself, which then finds them in the cache.
-[[gnu::always_inline]] inline int16_t StandPatAfterTest(
-    bool hasLegalMove, int8_t ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttNodes) {
+// The stand pat from the node's static score (Evaluate's, the legal-move test made):
+// the table's result (passed in, or probed for on request) tightens it when the side
+// to move has a move and is not in check.
+[[gnu::always_inline]] inline int16_t StandPatFromTable(int16_t v, bool hasLegalMove,
+    int8_t ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttNodes) {
     if (ttDepth == kProbeRequest) {
         ProbeResult found;
         ttDepth = kNoTableResult;
@@ -30,7 +29,6 @@ namespace {
             ttNodes = found.nodes;
         }
     }
-    int16_t v = Evaluate(hasLegalMove);
     // Mate, stalemate and check scores stand as they are.
     if (!hasLegalMove || checkCount != 0) return v;
     if (UseTtValue && ttDepth != kNoTableResult) {
@@ -46,6 +44,16 @@ namespace {
             v = ttValue;
     }
     return v;
+}
+
+// The stand pat once the legal-move test has been made. The test neither reads nor
+// changes what the probe reads or counts, so it runs between the request for the
+// table's marks (the parent asked for them when its move list was made) and the probe
+// itself, which then finds them in the cache.
+[[gnu::always_inline]] inline int16_t StandPatAfterTest(
+    bool hasLegalMove, int8_t ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttNodes) {
+    return StandPatFromTable(
+        Evaluate(hasLegalMove), hasLegalMove, ttDepth, ttValue, ttFlag, ttNodes);
 }
 
 // StandPat's body, inlined where the capture search enters a child (see QuiesceChild).
@@ -70,30 +78,50 @@ int16_t LeafReturn(PathMove** slot, int16_t v) {
     return v;
 }
 
-int16_t QuiesceMoves(int16_t alpha, int16_t beta, PathMove** slot, int16_t V);
+int16_t QuiesceMoves(
+    int16_t alpha, int16_t beta, PathMove** slot, int16_t V, bool hasLegalMove, bool probeLater);
 
 // A node of the capture search entered from the capture search, which probes the table
 // itself. Most such nodes end at the stand pat: inlined into the loop of the parent,
 // they end there without a call and its frame; the others go on in QuiesceMoves.
+//
+// The static score comes first. Where it is below beta the node is all but sure to
+// search its captures (the table's result seldom lifts it to beta), so QuiesceMoves
+// generates them before the probe: the probe's wait for this node's marks, when they
+// are not in the cache, then overlaps the generation and the fetches of the children's
+// marks, instead of the two waits coming in turn.
 [[gnu::always_inline]] inline int16_t QuiesceChild(int16_t alpha, int16_t beta, PathMove** slot) {
     if (pathLength > stats.deepestPly) stats.deepestPly = pathLength;
-    const int16_t V = StandPatInline(kProbeRequest, 0, 0, 0);
+    const bool    hasLegalMove = HasLegalMove();
+    const int16_t staticScore  = Evaluate(hasLegalMove);
+    if (staticScore < beta) return QuiesceMoves(alpha, beta, slot, staticScore, hasLegalMove, true);
+    const int16_t V = StandPatFromTable(staticScore, hasLegalMove, kProbeRequest, 0, 0, 0);
     if (V >= beta) return LeafReturn(slot, V);
-    return QuiesceMoves(alpha, beta, slot, V);
+    return QuiesceMoves(alpha, beta, slot, V, hasLegalMove, false);
 }
 
-// The rest of a capture-search node whose stand pat V is below beta: its captures.
+// The rest of a capture-search node whose stand pat V is below beta: its captures (all
+// evasions in check). With probeLater, V is the static score still to be tightened by
+// the table: the captures are generated, and their children's marks asked for, before
+// the probe. Generating early changes nothing the search decides or counts; a list the
+// table's result makes needless is released unsearched.
 [[gnu::noinline, gnu::hot]] int16_t QuiesceMoves(
-    int16_t alpha, int16_t beta, PathMove** slot, int16_t V) {
-    int16_t a    = alpha > V ? alpha : V;
-    int16_t best = V;
-
-    // 2. Captures (the stack keeps room for the deepest capture sequence; this is a guard)
+    int16_t alpha, int16_t beta, PathMove** slot, int16_t V, bool hasLegalMove, bool probeLater) {
+    // Captures (the stack keeps room for the deepest capture sequence; this is a guard)
     Move*         list  = nullptr;
     const uint8_t count = pathLength + 1 < kPlyStackSize ? GenerateCaptures(list) : 0;
+    if (count != 0) PrefetchChildSlots(list, count);
+    if (probeLater) {
+        V = StandPatFromTable(V, hasLegalMove, kProbeRequest, 0, 0, 0);
+        if (V >= beta) {
+            if (count != 0) ReleaseMoveList(list);
+            return LeafReturn(slot, V);
+        }
+    }
     if (count == 0) return LeafReturn(slot, V);
 
-    PrefetchChildSlots(list, count);
+    int16_t a    = alpha > V ? alpha : V;
+    int16_t best = V;
 
     // 3. Count the node
     ++stats.interiorNodes;
@@ -171,7 +199,7 @@ int16_t QuiesceMoves(int16_t alpha, int16_t beta, PathMove** slot, int16_t V);
     // 1. Stand pat: the static score, or the table's, may already be enough
     const int16_t V = StandPatAfterTest(hasLegalMove, ttDepth, ttValue, ttFlag, ttNodes);
     if (V >= beta) return LeafReturn(slot, V);
-    return QuiesceMoves(alpha, beta, slot, V);
+    return QuiesceMoves(alpha, beta, slot, V, hasLegalMove, false);
 }
 
 } // namespace quorvel
