@@ -78,6 +78,23 @@ int16_t LeafReturn(PathMove** slot, int16_t v) {
     return v;
 }
 
+// Whether the node is far enough from the end of the stack to generate moves: the
+// stack keeps room for the deepest capture sequence, and its end is a guard.
+bool RoomForMoves() {
+    return pathLength + 1 < kPlyStackSize;
+}
+
+// Releases the captures a node generated ahead of its probe when the table's result
+// ends it without them, and takes them out of the generator's statistics, which count
+// the lists the search went on to use, as when every node generated after its probe.
+void DropEarlyMoves(Move* list, uint8_t count) {
+    if (count != 0) ReleaseMoveList(list);
+    if (RoomForMoves()) {
+        --generatorCalls;
+        movesGenerated -= count;
+    }
+}
+
 int16_t QuiesceMoves(
     int16_t alpha, int16_t beta, PathMove** slot, int16_t V, bool hasLegalMove, bool probeLater);
 
@@ -107,14 +124,13 @@ int16_t QuiesceMoves(
 // table's result makes needless is released unsearched.
 [[gnu::noinline, gnu::hot]] int16_t QuiesceMoves(
     int16_t alpha, int16_t beta, PathMove** slot, int16_t V, bool hasLegalMove, bool probeLater) {
-    // Captures (the stack keeps room for the deepest capture sequence; this is a guard)
     Move*         list  = nullptr;
-    const uint8_t count = pathLength + 1 < kPlyStackSize ? GenerateCaptures(list) : 0;
+    const uint8_t count = RoomForMoves() ? GenerateCaptures(list) : 0;
     if (count != 0) PrefetchChildSlots(list, count);
     if (probeLater) {
         V = StandPatFromTable(V, hasLegalMove, kProbeRequest, 0, 0, 0);
         if (V >= beta) {
-            if (count != 0) ReleaseMoveList(list);
+            DropEarlyMoves(list, count);
             return LeafReturn(slot, V);
         }
     }

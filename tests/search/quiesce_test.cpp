@@ -141,6 +141,37 @@ TEST(Quiesce, LeavesEmptyTheSlot) {
     }
 }
 
+// A capture child whose static score is below its beta generates its captures before
+// its probe; when the table's bound then lifts its stand pat to beta, it ends there,
+// and its early list neither stays held nor counts in the generator's statistics.
+TEST(Quiesce, ATableCutAfterAnEarlyGenerationCountsNoGeneration) {
+    SetUpSearch("4k3/8/8/3r4/4P3/8/8/4K3 w - - 0 1");
+    const Move capture = FindMove("e4d5");
+    struct Case {
+        const char* name;
+        bool        stored;
+        uint32_t    generated;
+    } cases[] = {
+        { "no entry: the child generates (it has no captures)", false, 2 },
+        { "a lower bound above the child's beta ends it first", true, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureStdout([] { ClearTransTable(); });
+        if (c.stored) {
+            MakeMove(capture);
+            StoreTable(keyHistory[pathLength], 1, kBoundLower, Move {}, 1000, 0, startPly);
+            UnmakeMove();
+        }
+        const uint16_t lists = moveListCount;
+        PathMove*      slot  = nullptr;
+        const auto     r     = RunQuiesce(int16_t(-kFull), kFull, &slot);
+        EXPECT_EQ(r.generated, c.generated);
+        EXPECT_EQ(moveListCount, lists);
+        FreePath(slot);
+    }
+}
+
 TEST(Quiesce, VariationMoveIsTriedFirstWhateverItIs) {
     // A quiet variation move that is better than every capture stays in the slot.
     SetUpSearch("4k3/8/8/3r4/4P3/8/8/4K3 w - - 0 1");
