@@ -108,14 +108,6 @@ void PrintIllegalMoveCount(int count) {
     // 1. Draw by the fifty-move rule or repetition, unless mated on the count
     if (IsDraw()) return CountLeaf(n0, DrawValue());
 
-    // A node at the horizon makes the capture search's legal-move test before its
-    // probe, not after: the test neither reads nor changes what the probe reads or
-    // counts, and it gives the fetch of the node's marks, which the parent asked for
-    // just before making the move, time to arrive. (A table cut-off, a few in a
-    // hundred such nodes, makes the test for nothing.)
-    const bool horizon      = depth <= 0 || pathLength >= kDeepestSearchPly;
-    const bool hasLegalMove = horizon && HasLegalMove();
-
     // 2. Probe, with the stored move checked against the board
     ProbeResult tt;
     tt.depth = -1;
@@ -147,9 +139,9 @@ void PrintIllegalMoveCount(int count) {
     }
 
     // 4. Horizon: hand over to the quiescence search
-    if (horizon) {
+    if (depth <= 0 || pathLength >= kDeepestSearchPly) {
         const int16_t v
-            = Quiesce(alpha, beta, slot, hasLegalMove, tt.depth, tt.value, tt.flag, tt.nodes);
+            = Quiesce(alpha, beta, slot, HasLegalMove(), tt.depth, tt.value, tt.flag, tt.nodes);
         MarkQuiescent(*slot);
         return v;
     }
