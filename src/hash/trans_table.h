@@ -161,6 +161,19 @@ inline void PrefetchChildSlots(const Move* list, int count) {
     for (int i = 0; i < count; ++i) PrefetchTableMarks(ApproximateKeyAfter(list[i], shared));
 }
 
+// As PrefetchChildSlots, and each child's slot pair too, for children above the
+// horizon: such a child asks for its pair at entry (it stores into it at the end and
+// reads it on a matching mark), and a fetch with the marks comes a whole node earlier.
+inline void PrefetchFullWidthChildSlots(const Move* list, int count) {
+    if (transTable == nullptr) return;
+    const HashKey shared = KeySharedByChildren();
+    for (int i = 0; i < count; ++i) {
+        const std::size_t first = SlotNumber(TableIndex(ApproximateKeyAfter(list[i], shared)), 0);
+        PrefetchLine(&tableMarks[first]);
+        PrefetchLine(&transTable[first]);
+    }
+}
+
 // The probe of an index whose first slot holds an entry (see ProbeTable).
 bool ProbeOccupiedIndex(const HashKey& key, uint32_t index, ProbeResult& out);
 
