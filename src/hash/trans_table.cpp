@@ -189,18 +189,26 @@ void InitTransTable() {
         ReportFormat(ReportKind::kTableReport, "timeStamp    : %s\n", Bool(timeStamp));
     }
 
-    // The new table replaces the old one; a failed allocation ends the engine
+    // Every game starts with an empty table of the size in force: a table of another
+    // size replaces the old one (a failed allocation ends the engine), one of the same
+    // size is kept. Either way it is cleared here, which also brings all its pages into
+    // the process now: a new block's pages would otherwise be taken one by one by the
+    // first searches of the game, each page's first write waiting for the kernel to
+    // clear it, on the clock.
     const uint64_t entries = uint64_t(1) << bits;
     ReportFormat(ReportKind::kTableReport, "Initializing transposition table (%lu entries * %d)",
         (unsigned long)entries, kTableEntryBytes);
     ReportFormat(ReportKind::kTableReport, " --> %lu bytes", (unsigned long)BlockBytes(entries));
-    FreeTransTable();
-    char* const block = static_cast<char*>(AllocateLargeBlock(BlockBytes(entries)));
-    if (block == nullptr) AllocationFailed();
-    transTable   = reinterpret_cast<TtEntry*>(block);
-    tableMarks   = reinterpret_cast<uint8_t*>(block + entries * kSlotBytes);
-    tableStamps  = tableMarks + entries;
-    ttEntryCount = entries;
+    if (transTable == nullptr || entries != ttEntryCount) {
+        FreeTransTable();
+        char* const block = static_cast<char*>(AllocateLargeBlock(BlockBytes(entries)));
+        if (block == nullptr) AllocationFailed();
+        transTable   = reinterpret_cast<TtEntry*>(block);
+        tableMarks   = reinterpret_cast<uint8_t*>(block + entries * kSlotBytes);
+        tableStamps  = tableMarks + entries;
+        ttEntryCount = entries;
+    }
+    ClearTransTable();
     Report(ReportKind::kTableReport, "\n");
 
     // The index leaves one bit for the pair of slots; too small a table ends the engine

@@ -149,7 +149,8 @@ void PrintIllegalMoveCount(int count) {
 
     // 4. Horizon: hand over to the quiescence search
     if (depth <= 0 || pathLength >= kDeepestSearchPly) {
-        const int16_t v = Quiesce(alpha, beta, slot, tt.depth, tt.value, tt.flag, tt.nodes);
+        const int16_t v
+            = Quiesce(alpha, beta, slot, HasLegalMove(), tt.depth, tt.value, tt.flag, tt.nodes);
         MarkQuiescent(*slot);
         return v;
     }

@@ -190,7 +190,7 @@ TEST_F(ResourceBounds, LineReadsStayInTheirBuffer) {
 }
 
 TEST_F(ResourceBounds, TableSizeIsClampedAboveAndRefusedBelow) {
-    // Above: the size is taken as 2^26 entries (a 1.3 GB reservation, never touched).
+    // Above: the size is taken as 2^26 entries (1.3 GB, cleared as every new table is).
     settings.ttSizeBits      = kMaxTtBits + 4;
     const std::string report = CaptureStdout([] { InitTransTable(); });
     EXPECT_EQ(ttEntryCount, uint64_t(1) << kMaxTtBits);

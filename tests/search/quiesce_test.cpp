@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "eval/legal.h"
 #include "movegen/generate.h"
 #include "search/quiesce.h"
 #include "search/search_setup.h"
@@ -39,7 +40,7 @@ QuiesceRun RunQuiesce(int16_t alpha, int16_t beta, PathMove** slot) {
     QuiesceRun     r;
     const uint32_t n0 = stats.nodes, i0 = stats.interiorNodes, l0 = stats.leafNodes,
                    q0 = stats.quiesNodes, g0 = generatorCalls;
-    r.value     = Quiesce(alpha, beta, slot, kProbeRequest, 0, 0, 0);
+    r.value     = Quiesce(alpha, beta, slot, HasLegalMove(), kProbeRequest, 0, 0, 0);
     r.nodes     = stats.nodes - n0;
     r.interior  = stats.interiorNodes - i0;
     r.leaves    = stats.leafNodes - l0;
@@ -137,6 +138,37 @@ TEST(Quiesce, LeavesEmptyTheSlot) {
         EXPECT_EQ(r.interior, 0u);
         EXPECT_EQ(r.quies, 0u);
         EXPECT_EQ(r.generated, c.generates ? 1u : 0u);
+    }
+}
+
+// A capture child whose static score is below its beta generates its captures before
+// its probe; when the table's bound then lifts its stand pat to beta, it ends there,
+// and its early list neither stays held nor counts in the generator's statistics.
+TEST(Quiesce, ATableCutAfterAnEarlyGenerationCountsNoGeneration) {
+    SetUpSearch("4k3/8/8/3r4/4P3/8/8/4K3 w - - 0 1");
+    const Move capture = FindMove("e4d5");
+    struct Case {
+        const char* name;
+        bool        stored;
+        uint32_t    generated;
+    } cases[] = {
+        { "no entry: the child generates (it has no captures)", false, 2 },
+        { "a lower bound above the child's beta ends it first", true, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureStdout([] { ClearTransTable(); });
+        if (c.stored) {
+            MakeMove(capture);
+            StoreTable(keyHistory[pathLength], 1, kBoundLower, Move {}, 1000, 0, startPly);
+            UnmakeMove();
+        }
+        const uint16_t lists = moveListCount;
+        PathMove*      slot  = nullptr;
+        const auto     r     = RunQuiesce(int16_t(-kFull), kFull, &slot);
+        EXPECT_EQ(r.generated, c.generated);
+        EXPECT_EQ(moveListCount, lists);
+        FreePath(slot);
     }
 }
 

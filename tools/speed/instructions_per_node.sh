@@ -37,12 +37,19 @@ instructions() {
 
 benchIr=$(instructions "$bench" "$depth")
 benchNodes=$(awk '/^total nodes:/ { print $3 }' "$work/stdout")
+# The bench starts every position as a new game, which clears the table: the C
+# library's memset does that with rep stosb, one instruction to the processor that
+# callgrind counts byte by byte. Its share is printed apart.
+clearIr=$(callgrind_annotate "$work/callgrind.out" 2>/dev/null \
+    | awk '/memset/ { gsub(",", "", $1); if ($1 ~ /^[0-9]+$/) s += $1 } END { print s + 0 }')
 perftIr=$(instructions "$perft" "$kiwipete" "$perftDepth")
 perftLeaves=$(tail -n 1 "$work/stdout")
 everyLeafIr=$(instructions "$perft" --every-leaf "$kiwipete" "$perftDepth")
 
 echo "bench depth $depth: $benchNodes nodes, $benchIr instructions"
 awk -v i="$benchIr" -v n="$benchNodes" 'BEGIN { printf "bench instructions per node: %.1f\n", i / n }'
+awk -v i="$benchIr" -v c="$clearIr" -v n="$benchNodes" \
+    'BEGIN { printf "  of which the table clears at each new game: %.1f (without them: %.1f)\n", c / n, (i - c) / n }'
 echo "perft kiwipete depth $perftDepth: $perftLeaves leaves, $perftIr instructions"
 awk -v i="$perftIr" -v n="$perftLeaves" 'BEGIN { printf "perft instructions per leaf: %.2f\n", i / n }'
 awk -v i="$everyLeafIr" -v n="$perftLeaves" \
