@@ -174,6 +174,19 @@ inline void PrefetchChildSlots(const Move* list, int count) {
     for (int i = 0; i < count; ++i) PrefetchTableMarks(ApproximateKeyAfter(list[i], shared));
 }
 
+// As PrefetchChildSlots, and each child's slot pair too, for children above the
+// horizon: such a child asks for its pair at entry (it stores into it at the end and
+// reads it on a matching mark), and a fetch with the marks comes a whole node earlier.
+inline void PrefetchFullWidthChildSlots(const Move* list, int count) {
+    if (transTable == nullptr) return;
+    const HashKey shared = KeySharedByChildren();
+    for (int i = 0; i < count; ++i) {
+        const std::size_t first = SlotNumber(TableIndex(ApproximateKeyAfter(list[i], shared)), 0);
+        PrefetchLine(&tableMarks[first]);
+        PrefetchLine(&transTable[first]);
+    }
+}
+
 // The probe of an index whose first slot holds an entry (see ProbeTable).
 bool ProbeOccupiedIndex(const HashKey& key, uint32_t index, ProbeResult& out);
 
@@ -181,27 +194,23 @@ bool ProbeOccupiedIndex(const HashKey& key, uint32_t index, ProbeResult& out);
 // Most probes of a search meet an empty first slot or marks that are not the key's:
 // those answers come from the marks, inline here (a read is counted for each slot the
 // answer covers, as if the slots had been read); the rest is ProbeOccupiedIndex.
+// The marks decide with one branch, on whether a slot may hold the key, rarely taken:
+// in a large table the marks' line is often still on its way when the probe reads it,
+// and the work after the probe goes on while it comes, where a branch on which of the
+// answers applies would be mispredicted about half the time and throw that work away.
+// The second slot is looked at only when the first holds an entry, so its mark
+// counts only then.
 inline bool ProbeTable(const HashKey& key, ProbeResult& out) {
     out.depth = -1;
     if (transTable == nullptr) return false;
-    const uint32_t       i     = TableIndex(key);
-    const uint8_t* const marks = &tableMarks[SlotNumber(i, 0)];
-    if (marks[0] == kEmptyMark) {
-        ++tableStats.reads;
-        return false;
-    }
-    const uint8_t mark = SlotMark(key);
-    if (marks[0] != mark) {
-        if (!twoLevelTable) {
-            ++tableStats.reads;
-            return false;
-        }
-        if (marks[1] != mark) {
-            tableStats.reads += kSlotsPerIndex;
-            return false;
-        }
-    }
-    return ProbeOccupiedIndex(key, i, out);
+    const uint32_t       i      = TableIndex(key);
+    const uint8_t* const marks  = &tableMarks[SlotNumber(i, 0)];
+    const uint8_t        mark   = SlotMark(key);
+    const unsigned       second = unsigned(twoLevelTable != 0) & unsigned(marks[0] != kEmptyMark);
+    const unsigned mayMatch = unsigned(marks[0] == mark) | (second & unsigned(marks[1] == mark));
+    if (__builtin_expect(mayMatch != 0, 0)) return ProbeOccupiedIndex(key, i, out);
+    tableStats.reads += 1 + second;
+    return false;
 }
 
 void StoreTable(const HashKey& key, int depth, uint8_t flag, const Move& move, int16_t value,

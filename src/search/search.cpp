@@ -23,6 +23,10 @@ namespace {
 constexpr int  kFiftyMoveRule    = 100;
 constexpr Move kNoMove           = {};
 constexpr int  kDeepestSearchPly = kPlyStackSize - 2;
+// The least depth of a node that fetches its children's slot pairs with their marks.
+// Nodes of depth 2 and 1 are too many for it: their lists would ask for a line per move
+// more, and most of them search one or two moves (a cut-off).
+constexpr int8_t kFullWidthParentDepth = 3;
 
 // Where the move a node searches comes from, in the order the node tries them.
 enum Source : uint8_t { kNoSourceYet, kVariationMove, kTableMove, kGeneratedMove };
@@ -63,8 +67,13 @@ int16_t CountLeaf(uint32_t n0, int16_t value) {
 
 // Done for a generated move; the first one (while the heap is not yet sifted) fetches
 // ahead the slots of the children still to come, as the list was generated.
-void DoneGeneratedMove(MoveHeap& heap, int v) {
-    if (!heap.built && v > 0) PrefetchChildSlots(heap.list, heap.count);
+void DoneGeneratedMove(MoveHeap& heap, int v, int8_t depth) {
+    if (!heap.built && v > 0) {
+        if (depth >= kFullWidthParentDepth)
+            PrefetchFullWidthChildSlots(heap.list, heap.count);
+        else
+            PrefetchChildSlots(heap.list, heap.count);
+    }
     DoneHeapMove(heap, v);
 }
 
@@ -209,13 +218,16 @@ void PrintIllegalMoveCount(int count) {
                 // the nodes that get here search their top move alone (a cut-off), and
                 // a list holds 36 moves on average.
                 BuildMoveHeap(heap, list, count);
-                PrefetchChildSlots(&NextHeapMove(heap), 1);
+                if (depth >= kFullWidthParentDepth)
+                    PrefetchFullWidthChildSlots(&NextHeapMove(heap), 1);
+                else
+                    PrefetchChildSlots(&NextHeapMove(heap), 1);
                 v = count;
             }
             if (--v < 0) break;
             x = NextHeapMove(heap);
             if (x == m0 || x == mt) {
-                DoneGeneratedMove(heap, v);
+                DoneGeneratedMove(heap, v, depth);
                 continue;
             }
         }
@@ -274,7 +286,7 @@ void PrintIllegalMoveCount(int count) {
         } else {
             FreePath(child);
         }
-        if (source == kGeneratedMove) DoneGeneratedMove(heap, v);
+        if (source == kGeneratedMove) DoneGeneratedMove(heap, v, depth);
     }
     if (list != nullptr) ReleaseMoveList(list);
 
