@@ -55,16 +55,10 @@ namespace {
     return StandPatFromTable(
         Evaluate(hasLegalMove), hasLegalMove, ttDepth, ttValue, ttFlag, ttNodes);
 }
-
-// StandPat's body, inlined where the capture search enters a child (see QuiesceChild).
-[[gnu::always_inline]] inline int16_t StandPatInline(
-    int8_t ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttNodes) {
-    return StandPatAfterTest(HasLegalMove(), ttDepth, ttValue, ttFlag, ttNodes);
-}
 } // namespace
 
 int16_t StandPat(int8_t ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttNodes) {
-    return StandPatInline(ttDepth, ttValue, ttFlag, ttNodes);
+    return StandPatAfterTest(HasLegalMove(), ttDepth, ttValue, ttFlag, ttNodes);
 }
 
 namespace {
