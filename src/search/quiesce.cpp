@@ -203,11 +203,12 @@ int16_t QuiesceMoves(
 }
 } // namespace
 
-[[gnu::hot]] int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, bool hasLegalMove,
-    int8_t ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttNodes) {
+[[gnu::hot]] int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth,
+    int16_t ttValue, uint8_t ttFlag, uint32_t ttNodes) {
     if (pathLength > stats.deepestPly) stats.deepestPly = pathLength;
     // 1. Stand pat: the static score, or the table's, may already be enough
-    const int16_t V = StandPatAfterTest(hasLegalMove, ttDepth, ttValue, ttFlag, ttNodes);
+    const bool    hasLegalMove = HasLegalMove();
+    const int16_t V            = StandPatAfterTest(hasLegalMove, ttDepth, ttValue, ttFlag, ttNodes);
     if (V >= beta) return LeafReturn(slot, V);
     return QuiesceMoves(alpha, beta, slot, V, hasLegalMove, false);
 }

@@ -16,10 +16,7 @@ inline constexpr int8_t kNoTableResult = -1;
 // and is not in check.
 int16_t StandPat(int8_t ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttNodes);
 
-// A capture-search node entered from the full-width search (at its horizon) or the
-// root, with the node's legal-move test already made (HasLegalMove's answer) and the
-// table's result, or kProbeRequest to have the node probe for it.
-int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, bool hasLegalMove, int8_t ttDepth,
-    int16_t ttValue, uint8_t ttFlag, uint32_t ttNodes);
+int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int8_t ttDepth, int16_t ttValue,
+    uint8_t ttFlag, uint32_t ttNodes);
 
 } // namespace quorvel

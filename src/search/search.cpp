@@ -67,13 +67,17 @@ int16_t CountLeaf(uint32_t n0, int16_t value) {
 
 // Done for a generated move; the first one (while the heap is not yet sifted) fetches
 // ahead the slots of the children still to come, as the list was generated.
+// Fetches ahead what the children of a node of the depth read first: their marks, and
+// below the deeper nodes their slot pairs as well.
+void PrefetchChildren(const Move* list, int count, int8_t depth) {
+    if (depth >= kFullWidthParentDepth)
+        PrefetchFullWidthChildSlots(list, count);
+    else
+        PrefetchChildSlots(list, count);
+}
+
 void DoneGeneratedMove(MoveHeap& heap, int v, int8_t depth) {
-    if (!heap.built && v > 0) {
-        if (depth >= kFullWidthParentDepth)
-            PrefetchFullWidthChildSlots(heap.list, heap.count);
-        else
-            PrefetchChildSlots(heap.list, heap.count);
-    }
+    if (!heap.built && v > 0) PrefetchChildren(heap.list, heap.count, depth);
     DoneHeapMove(heap, v);
 }
 
@@ -149,8 +153,7 @@ void PrintIllegalMoveCount(int count) {
 
     // 4. Horizon: hand over to the quiescence search
     if (depth <= 0 || pathLength >= kDeepestSearchPly) {
-        const int16_t v
-            = Quiesce(alpha, beta, slot, HasLegalMove(), tt.depth, tt.value, tt.flag, tt.nodes);
+        const int16_t v = Quiesce(alpha, beta, slot, tt.depth, tt.value, tt.flag, tt.nodes);
         MarkQuiescent(*slot);
         return v;
     }
@@ -218,10 +221,7 @@ void PrintIllegalMoveCount(int count) {
                 // the nodes that get here search their top move alone (a cut-off), and
                 // a list holds 36 moves on average.
                 BuildMoveHeap(heap, list, count);
-                if (depth >= kFullWidthParentDepth)
-                    PrefetchFullWidthChildSlots(&NextHeapMove(heap), 1);
-                else
-                    PrefetchChildSlots(&NextHeapMove(heap), 1);
+                PrefetchChildren(&NextHeapMove(heap), 1, depth);
                 v = count;
             }
             if (--v < 0) break;

@@ -124,7 +124,7 @@ void ClearOldEntries() {
 
 void QuiescenceOnly(Move& bestMove) {
     BuildWorkingTables();
-    Quiesce(int16_t(-kInfinity), kInfinity, &rootPaths[0], HasLegalMove(), kProbeRequest, 0, 0, 0);
+    Quiesce(int16_t(-kInfinity), kInfinity, &rootPaths[0], kProbeRequest, 0, 0, 0);
     FreePath(rootPaths[0]);
     rootPaths[0]  = nullptr;
     bestMove.from = kNoSquare;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "eval/legal.h"
 #include "movegen/generate.h"
 #include "search/quiesce.h"
 #include "search/search_setup.h"
@@ -40,7 +39,7 @@ QuiesceRun RunQuiesce(int16_t alpha, int16_t beta, PathMove** slot) {
     QuiesceRun     r;
     const uint32_t n0 = stats.nodes, i0 = stats.interiorNodes, l0 = stats.leafNodes,
                    q0 = stats.quiesNodes, g0 = generatorCalls;
-    r.value     = Quiesce(alpha, beta, slot, HasLegalMove(), kProbeRequest, 0, 0, 0);
+    r.value     = Quiesce(alpha, beta, slot, kProbeRequest, 0, 0, 0);
     r.nodes     = stats.nodes - n0;
     r.interior  = stats.interiorNodes - i0;
     r.leaves    = stats.leafNodes - l0;

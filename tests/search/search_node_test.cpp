@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "eval/legal.h"
 #include "game/session.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
@@ -27,8 +26,7 @@ int16_t Minimax(int depth) {
     if (DrawnByRule()) return 0;
     if (depth == 0) {
         PathMove*     slot = nullptr;
-        const int16_t v
-            = Quiesce(int16_t(-kFull), kFull, &slot, HasLegalMove(), kNoTableResult, 0, 0, 0);
+        const int16_t v    = Quiesce(int16_t(-kFull), kFull, &slot, kNoTableResult, 0, 0, 0);
         FreePath(slot);
         return v;
     }
