@@ -182,6 +182,11 @@ void PrintIllegalMoveCount(int count) {
     Move mt = kNoMove;
     if (UseTtMove && tt.depth >= 0 && !(tt.move == m0)) mt = tt.move;
 
+    // The first of the two is searched at once, before any list is made: its child's
+    // lines are asked for now, so that they come while the move is made
+    const Move& firstMove = m0.from != kNoSquare ? m0 : mt;
+    if (firstMove.from != kNoSquare) PrefetchChildren(&firstMove, 1, depth);
+
     int16_t  best     = 0;
     Move     bestMove = kNoMove;
     bool     first    = true; // no move of this node searched with the full window yet
