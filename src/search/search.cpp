@@ -65,8 +65,6 @@ int16_t CountLeaf(uint32_t n0, int16_t value) {
     return value;
 }
 
-// Done for a generated move; the first one (while the heap is not yet sifted) fetches
-// ahead the slots of the children still to come, as the list was generated.
 // Fetches ahead what the children of a node of the depth read first: their marks, and
 // below the deeper nodes their slot pairs as well.
 void PrefetchChildren(const Move* list, int count, int8_t depth) {
@@ -76,6 +74,8 @@ void PrefetchChildren(const Move* list, int count, int8_t depth) {
         PrefetchChildSlots(list, count);
 }
 
+// Done for a generated move; the first one (while the heap is not yet sifted) fetches
+// ahead the slots of the children still to come, as the list was generated.
 void DoneGeneratedMove(MoveHeap& heap, int v, int8_t depth) {
     if (!heap.built && v > 0) PrefetchChildren(heap.list, heap.count, depth);
     DoneHeapMove(heap, v);
@@ -181,6 +181,12 @@ void PrintIllegalMoveCount(int count) {
     // 7. The table move next, unless it is the variation move
     Move mt = kNoMove;
     if (UseTtMove && tt.depth >= 0 && !(tt.move == m0)) mt = tt.move;
+
+    // The variation move, or else the table move, is searched first and before any list
+    // is made: what its child reads first is asked for now, to come while the move is
+    // made (the generated moves' children are fetched ahead from the list)
+    const Move& firstMove = m0.from != kNoSquare ? m0 : mt;
+    if (firstMove.from != kNoSquare) PrefetchChildren(&firstMove, 1, depth);
 
     int16_t  best     = 0;
     Move     bestMove = kNoMove;
