@@ -75,7 +75,7 @@ void PrefetchChildren(const Move* list, int count, int8_t depth) {
 }
 
 // Done for a generated move; the first one (while the heap is not yet sifted) fetches
-// ahead the slots of the children still to come, as the list was generated.
+// ahead, by PrefetchChildren's rule, the children still to come, as the list was generated.
 void DoneGeneratedMove(MoveHeap& heap, int v, int8_t depth) {
     if (!heap.built && v > 0) PrefetchChildren(heap.list, heap.count, depth);
     DoneHeapMove(heap, v);
